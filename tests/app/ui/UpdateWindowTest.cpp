@@ -22,6 +22,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quorvane::app {
@@ -313,6 +314,35 @@ TEST_F(UpdateWindow, MainWindowTimersRunWhileTheClientWaitsOnASlowServer)
     EXPECT_TRUE(peer.Finish()) << peer.Failure();
     ASSERT_EQ(asker.errors.size(), 1u);
     EXPECT_TRUE(asker.errors[0].startsWith("Not you.")) << asker.errors[0].toStdString();
+}
+
+TEST(ProgramOptions, OnlyAWellFormedUpdateServerIsAccepted)
+{
+    const struct {
+        const char* arguments;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        {"--help", 0, "--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/"},
+        {"--update-server http://u:p@h/Other/", 2, "Malformed update server URL"},
+        {"--update-server", 2, "needs a URL"},
+        {"--update-server=ftp://u:p@h:99999/Other/", 2, "port"},
+        {"--update-server ftp://u:p@127.0.0.1:1/Other/ --verbose", 2, "unknown argument --verbose"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = "QT_QPA_PLATFORM=offscreen '" QUORVANE_BINARY_DIR "/app/quorvane' "
+            + std::string(c.arguments) + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << output;
+        EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    }
 }
 
 } // namespace
