@@ -18,17 +18,16 @@ namespace {
 
 using quorvane::app::UpdateSettings;
 
-constexpr const char* kUsage =
-    "usage: quorvane [--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]\n"
-    "\n"
-    "Looks up how well GCMs run, from the list \"gcmList.xml\" in the working directory.\n"
-    "\n"
-    "  --update-server URL  check for list updates on this FTP server instead of the\n"
-    "                       program's own, for this run (PATH is the folder that holds\n"
-    "                       gcmList.xml)\n"
-    "  --help               show this text\n"
-    "\n"
-    "Qt's own options (-platform, -style, ...) are accepted as well.\n";
+constexpr const char* kUsage = "usage: quorvane [--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]\n"
+                               "\n"
+                               "Looks up how well GCMs run, from the list \"gcmList.xml\" in the working directory.\n"
+                               "\n"
+                               "  --update-server URL  check for list updates on this FTP server instead of the\n"
+                               "                       program's own, for this run (PATH is the folder that holds\n"
+                               "                       gcmList.xml)\n"
+                               "  --help               show this text\n"
+                               "\n"
+                               "Qt's own options (-platform, -style, ...) are accepted as well.\n";
 
 /// What the command line asks of the program, read before the windowing
 /// system is touched so that --help and a bad option work without a display.
@@ -88,8 +87,7 @@ int main(int argc, char** argv)
     }
     // The title is the caption of the application error box.
     QApplication::setApplicationName(quorvane::app::ErrorBox::title());
-    quorvane::app::DownloadWindow::setBehaviourFactory(
-        quorvane::app::UpdateBehaviour::factory(options.update));
+    quorvane::app::DownloadWindow::setBehaviourFactory(quorvane::app::UpdateBehaviour::factory(options.update));
 
     // Creating the Main Window runs its start-up load; then the About Window
     // is created, hidden, for the rest of the run.

@@ -8,98 +8,109 @@ namespace quorvane::app {
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
-std::string Decoded(const std::string& url, const std::string& text, const char* what) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
+std::string Decoded(const std::string& url, const std::string& text, const char* what)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const bool complete = i + 2 < text.size();
+        const int high = complete ? HexValue(text[i + 1]) : -1;
+        const int low = complete ? HexValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0)
+            throw UpdateServerUrlError(url, std::string("bad %-escape in the ") + what);
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
     }
-    const bool complete = i + 2 < text.size();
-    const int high = complete ? HexValue(text[i + 1]) : -1;
-    const int low = complete ? HexValue(text[i + 2]) : -1;
-    if (high < 0 || low < 0)
-      throw UpdateServerUrlError(url, std::string("bad %-escape in the ") + what);
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
+    return out;
 }
 
-bool HasControlOrBlank(const std::string& text) {
-  for (unsigned char c : text)
-    if (c <= ' ' || c == 0x7f) return true;
-  return false;
+bool HasControlOrBlank(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c <= ' ' || c == 0x7f)
+            return true;
+    return false;
 }
 
-}  // namespace
+} // namespace
 
-UpdateSettings UpdateServerUrl::Apply(const std::string& url, UpdateSettings base) {
-  static const std::string scheme = "ftp://";
-  if (url.compare(0, scheme.size(), scheme) != 0)
-    throw UpdateServerUrlError(url, "it must start with ftp://");
-  const std::string rest = url.substr(scheme.size());
+UpdateSettings UpdateServerUrl::Apply(const std::string& url, UpdateSettings base)
+{
+    static const std::string scheme = "ftp://";
+    if (url.compare(0, scheme.size(), scheme) != 0)
+        throw UpdateServerUrlError(url, "it must start with ftp://");
+    const std::string rest = url.substr(scheme.size());
 
-  const std::size_t slash = rest.find('/');
-  if (slash == std::string::npos || slash + 1 >= rest.size())
-    throw UpdateServerUrlError(url, "it names no directory (ftp://USER:PASSWORD@HOST:PORT/PATH/)");
-  const std::string authority = rest.substr(0, slash);
-  std::string directory = rest.substr(slash + 1);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos || slash + 1 >= rest.size())
+        throw UpdateServerUrlError(url, "it names no directory (ftp://USER:PASSWORD@HOST:PORT/PATH/)");
+    const std::string authority = rest.substr(0, slash);
+    std::string directory = rest.substr(slash + 1);
 
-  const std::size_t at = authority.rfind('@');
-  if (at == std::string::npos)
-    throw UpdateServerUrlError(url, "it names no account (USER:PASSWORD@)");
-  const std::string userInfo = authority.substr(0, at);
-  const std::string hostPort = authority.substr(at + 1);
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string::npos)
+        throw UpdateServerUrlError(url, "it names no account (USER:PASSWORD@)");
+    const std::string userInfo = authority.substr(0, at);
+    const std::string hostPort = authority.substr(at + 1);
 
-  const std::size_t colon = userInfo.find(':');
-  if (colon == std::string::npos)
-    throw UpdateServerUrlError(url, "it names no password (USER:PASSWORD@)");
-  const std::string user = Decoded(url, userInfo.substr(0, colon), "account");
-  const std::string password = Decoded(url, userInfo.substr(colon + 1), "password");
-  if (user.empty()) throw UpdateServerUrlError(url, "the account is empty");
-  // Account and password travel on one command line each: a line break
-  // inside would let the URL send commands of its own.
-  if (user.find_first_of("\r\n") != std::string::npos ||
-      password.find_first_of("\r\n") != std::string::npos)
-    throw UpdateServerUrlError(url, "the account or password holds a line break");
+    const std::size_t colon = userInfo.find(':');
+    if (colon == std::string::npos)
+        throw UpdateServerUrlError(url, "it names no password (USER:PASSWORD@)");
+    const std::string user = Decoded(url, userInfo.substr(0, colon), "account");
+    const std::string password = Decoded(url, userInfo.substr(colon + 1), "password");
+    if (user.empty())
+        throw UpdateServerUrlError(url, "the account is empty");
+    // Account and password travel on one command line each: a line break
+    // inside would let the URL send commands of its own.
+    if (user.find_first_of("\r\n") != std::string::npos || password.find_first_of("\r\n") != std::string::npos)
+        throw UpdateServerUrlError(url, "the account or password holds a line break");
 
-  std::string host = hostPort;
-  std::int32_t port = 21;
-  const std::size_t portColon = hostPort.rfind(':');
-  if (portColon != std::string::npos) {
-    host = hostPort.substr(0, portColon);
-    const std::string digits = hostPort.substr(portColon + 1);
-    if (digits.empty() || digits.size() > 5)
-      throw UpdateServerUrlError(url, "the port must be a number from 1 to 65535");
-    long value = 0;
-    for (char c : digits) {
-      if (!std::isdigit(static_cast<unsigned char>(c)))
-        throw UpdateServerUrlError(url, "the port must be a number from 1 to 65535");
-      value = value * 10 + (c - '0');
+    std::string host = hostPort;
+    std::int32_t port = 21;
+    const std::size_t portColon = hostPort.rfind(':');
+    if (portColon != std::string::npos) {
+        host = hostPort.substr(0, portColon);
+        const std::string digits = hostPort.substr(portColon + 1);
+        if (digits.empty() || digits.size() > 5)
+            throw UpdateServerUrlError(url, "the port must be a number from 1 to 65535");
+        long value = 0;
+        for (char c : digits) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                throw UpdateServerUrlError(url, "the port must be a number from 1 to 65535");
+            value = value * 10 + (c - '0');
+        }
+        if (value < 1 || value > 65535)
+            throw UpdateServerUrlError(url, "the port must be a number from 1 to 65535");
+        port = static_cast<std::int32_t>(value);
     }
-    if (value < 1 || value > 65535)
-      throw UpdateServerUrlError(url, "the port must be a number from 1 to 65535");
-    port = static_cast<std::int32_t>(value);
-  }
-  if (host.empty()) throw UpdateServerUrlError(url, "the host is empty");
-  if (HasControlOrBlank(host)) throw UpdateServerUrlError(url, "the host holds blanks");
-  if (HasControlOrBlank(directory)) throw UpdateServerUrlError(url, "the path holds blanks");
-  if (directory.back() != '/') directory += '/';
+    if (host.empty())
+        throw UpdateServerUrlError(url, "the host is empty");
+    if (HasControlOrBlank(host))
+        throw UpdateServerUrlError(url, "the host holds blanks");
+    if (HasControlOrBlank(directory))
+        throw UpdateServerUrlError(url, "the path holds blanks");
+    if (directory.back() != '/')
+        directory += '/';
 
-  base.Host = host;
-  base.Port = port;
-  base.Username = user;
-  base.Password = password;
-  base.Directory = directory;
-  return base;
+    base.Host = host;
+    base.Port = port;
+    base.Username = user;
+    base.Password = password;
+    base.Directory = directory;
+    return base;
 }
 
-}  // namespace quorvane::app
+} // namespace quorvane::app

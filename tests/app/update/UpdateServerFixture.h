@@ -15,84 +15,91 @@
 namespace quorvane::app::test {
 
 /// A List File with version `version` and `records` records, CR LF lines.
-inline std::string UpdateListFile(const std::string& version, int records) {
-  std::string text = "<?xml version=\"1.0\" ?>\r\n<IMAGE>\r\n<VERSION>\r\n<NUMBER>" + version +
-                     "</NUMBER>\r\n</VERSION>\r\n";
-  for (int i = 0; i < records; ++i) {
-    text += "<GCM>\r\n<GAMENAME>Game " + std::to_string(i) + " of " + version +
-            "</GAMENAME>\r\n<GAMEID>G" + std::to_string(i) +
-            "</GAMEID>\r\n<NOTES>n</NOTES>\r\n<SSIZE>?</SSIZE>\r\n<GOOD>" + (i % 2 ? "1" : "2") +
-            "</GOOD>\r\n<NICK>t</NICK>\r\n<INST>i</INST>\r\n</GCM>\r\n";
-  }
-  return text + "</IMAGE>\r\n";
+inline std::string UpdateListFile(const std::string& version, int records)
+{
+    std::string text =
+        "<?xml version=\"1.0\" ?>\r\n<IMAGE>\r\n<VERSION>\r\n<NUMBER>" + version + "</NUMBER>\r\n</VERSION>\r\n";
+    for (int i = 0; i < records; ++i) {
+        text += "<GCM>\r\n<GAMENAME>Game " + std::to_string(i) + " of " + version + "</GAMENAME>\r\n<GAMEID>G" +
+                std::to_string(i) + "</GAMEID>\r\n<NOTES>n</NOTES>\r\n<SSIZE>?</SSIZE>\r\n<GOOD>" +
+                (i % 2 ? "1" : "2") + "</GOOD>\r\n<NICK>t</NICK>\r\n<INST>i</INST>\r\n</GCM>\r\n";
+    }
+    return text + "</IMAGE>\r\n";
 }
 
-inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
+inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
 }
 
 /// The bytes of `file`, or "" when it cannot be read.
-inline std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+inline std::string ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// A real FTP server (pyftpdlib on 127.0.0.1) holding the Main List in
 /// "pub/lists/Other/", and the settings that reach it.
 class UpdateServer {
- public:
-  static constexpr const char* Directory = "pub/lists/Other/";
+public:
+    static constexpr const char* Directory = "pub/lists/Other/";
 
-  /// Serves `remoteList` as "gcmList.xml" (nothing when empty); `faults`
-  /// as ftpd.py's --fault values.
-  explicit UpdateServer(const std::string& remoteList, std::vector<std::string> faults = {}) {
-    if (!remoteList.empty()) WriteBytes(root_.Path() / Directory / "gcmList.xml", remoteList);
-    std::filesystem::create_directories(root_.Path() / Directory);
-    WriteBytes(root_.Path() / Directory / "readme.txt", "lists\n");
-    ::quorvane::test::PyftpdlibOptions options;
-    options.Root = root_.Path().string();
-    options.User = "lists";
-    options.Password = "pa:ss@word";
-    options.Faults = std::move(faults);
-    server_ = std::make_unique<::quorvane::test::FtpServerProcess>(::quorvane::test::FtpServerProcess::StartPyftpdlib(options));
-  }
+    /// Serves `remoteList` as "gcmList.xml" (nothing when empty); `faults`
+    /// as ftpd.py's --fault values.
+    explicit UpdateServer(const std::string& remoteList, std::vector<std::string> faults = {})
+    {
+        if (!remoteList.empty())
+            WriteBytes(root_.Path() / Directory / "gcmList.xml", remoteList);
+        std::filesystem::create_directories(root_.Path() / Directory);
+        WriteBytes(root_.Path() / Directory / "readme.txt", "lists\n");
+        ::quorvane::test::PyftpdlibOptions options;
+        options.Root = root_.Path().string();
+        options.User = "lists";
+        options.Password = "pa:ss@word";
+        options.Faults = std::move(faults);
+        server_ = std::make_unique<::quorvane::test::FtpServerProcess>(
+            ::quorvane::test::FtpServerProcess::StartPyftpdlib(options));
+    }
 
-  /// Settings for this server with a short time-out.
-  UpdateSettings Settings() const {
-    UpdateSettings settings;
-    settings.Host = "127.0.0.1";
-    settings.Port = server_->Port();
-    settings.Username = "lists";
-    settings.Password = "pa:ss@word";
-    settings.Directory = Directory;
-    settings.ReadTimeoutMs = 10000;
-    return settings;
-  }
+    /// Settings for this server with a short time-out.
+    UpdateSettings Settings() const
+    {
+        UpdateSettings settings;
+        settings.Host = "127.0.0.1";
+        settings.Port = server_->Port();
+        settings.Username = "lists";
+        settings.Password = "pa:ss@word";
+        settings.Directory = Directory;
+        settings.ReadTimeoutMs = 10000;
+        return settings;
+    }
 
-  /// The same as an --update-server value.
-  std::string Url() const {
-    return "ftp://lists:pa%3Ass%40word@127.0.0.1:" + std::to_string(server_->Port()) + "/" + Directory;
-  }
+    /// The same as an --update-server value.
+    std::string Url() const
+    {
+        return "ftp://lists:pa%3Ass%40word@127.0.0.1:" + std::to_string(server_->Port()) + "/" + Directory;
+    }
 
- private:
-  ::quorvane::test::TempDir root_{"quorvane-update-server"};
-  std::unique_ptr<::quorvane::test::FtpServerProcess> server_;
+private:
+    ::quorvane::test::TempDir root_{"quorvane-update-server"};
+    std::unique_ptr<::quorvane::test::FtpServerProcess> server_;
 };
 
 /// Records what the update flow reports.
 class RecordingUpdateSink : public UpdateSink {
- public:
-  void MainStatus(const QString& text) override { main.push_back(text.toStdString()); }
-  void WindowStatus(const QString& text) override { window.push_back(text.toStdString()); }
-  void ShowListing(const std::vector<std::string>& lines) override { listing = lines; }
-  void DownloadProgress(std::int64_t bytes) override { progress.push_back(bytes); }
+public:
+    void MainStatus(const QString& text) override { main.push_back(text.toStdString()); }
+    void WindowStatus(const QString& text) override { window.push_back(text.toStdString()); }
+    void ShowListing(const std::vector<std::string>& lines) override { listing = lines; }
+    void DownloadProgress(std::int64_t bytes) override { progress.push_back(bytes); }
 
-  std::vector<std::string> main;
-  std::vector<std::string> window;
-  std::vector<std::string> listing;
-  std::vector<std::int64_t> progress;
+    std::vector<std::string> main;
+    std::vector<std::string> window;
+    std::vector<std::string> listing;
+    std::vector<std::int64_t> progress;
 };
 
-}  // namespace quorvane::app::test
+} // namespace quorvane::app::test
