@@ -308,14 +308,18 @@ TEST_F(UpdateWindow, MainWindowTimersRunWhileTheClientWaitsOnASlowServer)
     EXPECT_TRUE(asker.errors[0].startsWith("Not you.")) << asker.errors[0].toStdString();
 }
 
-TEST(ProgramOptions, OnlyAWellFormedUpdateServerIsAccepted)
+TEST(ProgramOptions, OnlyWellFormedOptionsAreAccepted)
 {
     const struct {
         const char* arguments;
         int exitCode;
         const char* output;
     } cases[] = {
-        {"--help", 0, "--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/"},
+        {"--help", 0,
+         "usage: quorvane [--folder DIR | --data-folder] [--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]"},
+        {"--folder", 2, "--folder needs a folder"},
+        {"--folder= --help", 2, "--folder needs a folder"},
+        {"--folder . --data-folder", 2, "--folder and --data-folder exclude each other"},
         {"--update-server http://u:p@h/Other/", 2, "Malformed update server URL"},
         {"--update-server", 2, "needs a URL"},
         {"--update-server=ftp://u:p@h:99999/Other/", 2, "port"},
