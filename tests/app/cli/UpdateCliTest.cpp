@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace quorvane::app {
 namespace {
@@ -21,10 +22,11 @@ struct CliRun {
     std::string err;
 };
 
-CliRun Cli(const ::quorvane::test::TempDir& dir, const std::string& arguments)
+/// Runs quorvane-cli update in `dir`; `wrapper` (e.g. "unshare -rn") runs it.
+CliRun Cli(const ::quorvane::test::TempDir& dir, const std::string& arguments, const std::string& wrapper = {})
 {
-    const std::string command = "cd '" + dir.Path().string() +
-                                "' && '" QUORVANE_BINARY_DIR "/app/quorvane-cli' update " + arguments + " 2>stderr.txt";
+    const std::string command = "cd '" + dir.Path().string() + "' && " + wrapper +
+                                " '" QUORVANE_BINARY_DIR "/app/quorvane-cli' update " + arguments + " 2>stderr.txt";
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -67,6 +69,43 @@ TEST(UpdateCli, InstallsThenReportsUpToDateAndRefusesABadUrl)
         dir, "--update-server 'ftp://lists:wrong@127.0.0.1:" + server.Url().substr(server.Url().rfind(':') + 1) + "'");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("Connecting...\n"), std::string::npos) << refused.err;
+}
+
+TEST(UpdateCli, InstallsFromServersThatAllowOnlyOneModeOrSitBehindNat)
+{
+    using test::ServerKind;
+    const struct Case {
+        const char* name;
+        ServerKind kind;
+    } cases[] = {
+        {"passive only", ServerKind::VsftpdPassiveOnly},
+        {"active only", ServerKind::VsftpdActiveOnly},
+        {"behind NAT", ServerKind::PyftpdlibBehindNat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string remote = UpdateListFile("8", 5);
+        UpdateServer server(remote, {}, c.kind);
+        ::quorvane::test::TempDir dir{"quorvane-cli-update"};
+        WriteBytes(dir.Path() / "gcmList.xml", UpdateListFile("7", 1));
+        const CliRun run = Cli(dir, "--update-server '" + server.Url() + "'");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("gcmList.xml"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "Connecting...\nLocating DIR...\nUNIX Type: L8\nGetting FTP file lists...\n"
+                           "List Version [7] GCM's [1] [Good: 0] [Bad: 0]\nDisconnecting...\nUpdating...\nDone...\n");
+        EXPECT_EQ(ReadBytes(dir.Path() / "gcmList.xml"), remote);
+    }
+}
+
+TEST(UpdateCli, WithoutANetworkTheHostIsNotFound)
+{
+    // An empty network namespace has no route and no name server.
+    if (std::system("unshare -rn true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "cannot create an empty network namespace (unshare -rn) here";
+    ::quorvane::test::TempDir dir{"quorvane-cli-update"};
+    const CliRun run = Cli(dir, "--update-server ftp://lists:x@lists.quorvane.example/pub/lists/Other/", "unshare -rn");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Connecting...\nSocket Error # 11001\r\nHost not found.\n"), std::string::npos) << run.err;
 }
 
 } // namespace

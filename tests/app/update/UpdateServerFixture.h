@@ -17,25 +17,50 @@ using ::quorvane::test::ReadBytes;
 using ::quorvane::test::TempDir;
 using ::quorvane::test::WriteBytes;
 
-/// A real FTP server (pyftpdlib on 127.0.0.1) holding the Main List in
-/// "pub/lists/Other/", and the settings that reach it.
+/// Which real server an `UpdateServer` runs.
+enum class ServerKind {
+    Pyftpdlib,
+    /// pyftpdlib naming 10.0.0.5 in its PASV replies, as a server behind a
+    /// NAT router names its private address.
+    PyftpdlibBehindNat,
+    /// vsftpd with active mode switched off ("port_enable=NO").
+    VsftpdPassiveOnly,
+    /// vsftpd with passive mode switched off ("pasv_enable=NO").
+    VsftpdActiveOnly,
+};
+
+/// A real FTP server on 127.0.0.1 (pyftpdlib with an account, or vsftpd for
+/// anonymous logins) holding the Main List in "pub/lists/Other/", and the
+/// settings that reach it.
 class UpdateServer {
 public:
     static constexpr const char* Directory = "pub/lists/Other/";
 
     /// Serves `remoteList` as "gcmList.xml" (nothing when empty); `faults`
-    /// as ftpd.py's --fault values.
-    explicit UpdateServer(const std::string& remoteList, std::vector<std::string> faults = {})
+    /// as ftpd.py's --fault values (pyftpdlib only).
+    explicit UpdateServer(const std::string& remoteList, std::vector<std::string> faults = {},
+                          ServerKind kind = ServerKind::Pyftpdlib)
     {
         if (!remoteList.empty())
             WriteBytes(root_.Path() / Directory / "gcmList.xml", remoteList);
         std::filesystem::create_directories(root_.Path() / Directory);
         WriteBytes(root_.Path() / Directory / "readme.txt", "lists\n");
+        if (kind == ServerKind::VsftpdPassiveOnly || kind == ServerKind::VsftpdActiveOnly) {
+            user_ = "anonymous";
+            password_ = "guest";
+            server_ =
+                std::make_unique<::quorvane::test::FtpServerProcess>(::quorvane::test::FtpServerProcess::StartVsftpd(
+                    root_.Path().string(), work_.Path().string(),
+                    {kind == ServerKind::VsftpdPassiveOnly ? "port_enable=NO" : "pasv_enable=NO"}));
+            return;
+        }
         ::quorvane::test::PyftpdlibOptions options;
         options.Root = root_.Path().string();
-        options.User = "lists";
-        options.Password = "pa:ss@word";
+        options.User = user_;
+        options.Password = password_;
         options.Faults = std::move(faults);
+        if (kind == ServerKind::PyftpdlibBehindNat)
+            options.Masquerade = "10.0.0.5";
         server_ = std::make_unique<::quorvane::test::FtpServerProcess>(
             ::quorvane::test::FtpServerProcess::StartPyftpdlib(options));
     }
@@ -46,8 +71,8 @@ public:
         UpdateSettings settings;
         settings.Host = "127.0.0.1";
         settings.Port = server_->Port();
-        settings.Username = "lists";
-        settings.Password = "pa:ss@word";
+        settings.Username = user_;
+        settings.Password = password_;
         settings.Directory = Directory;
         settings.ReadTimeoutMs = 10000;
         return settings;
@@ -56,11 +81,15 @@ public:
     /// The same as an --update-server value.
     std::string Url() const
     {
-        return "ftp://lists:pa%3Ass%40word@127.0.0.1:" + std::to_string(server_->Port()) + "/" + Directory;
+        const std::string account = user_ == "lists" ? "lists:pa%3Ass%40word" : user_ + ":" + password_;
+        return "ftp://" + account + "@127.0.0.1:" + std::to_string(server_->Port()) + "/" + Directory;
     }
 
 private:
+    std::string user_ = "lists";
+    std::string password_ = "pa:ss@word";
     TempDir root_{"quorvane-update-server"};
+    TempDir work_{"quorvane-update-server-work"};
     std::unique_ptr<::quorvane::test::FtpServerProcess> server_;
 };
 
