@@ -1,15 +1,22 @@
 // quorvane-cli update end to end: the built program against a real FTP
 // server on loopback, in a scratch working directory.
 #include "tests/app/update/UpdateServerFixture.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/PrivateNetwork.h"
+#include "tests/support/ScriptedPeer.h"
+#include "tests/support/UpdateScript.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <thread>
 
 namespace quorvane::app {
 namespace {
@@ -19,29 +26,13 @@ using test::ReadBytes;
 using test::UpdateServer;
 using test::WriteBytes;
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using ::quorvane::test::CliRun;
 
 /// Runs quorvane-cli update in `dir`, with the settings file in `dir`'s
 /// "config" folder; `wrapper` (e.g. "unshare -rn") runs it.
-CliRun Cli(const ::quorvane::test::TempDir& dir, const std::string& arguments, const std::string& wrapper = {})
+CliRun Update(const ::quorvane::test::TempDir& dir, const std::string& arguments, const std::string& wrapper = {})
 {
-    const std::string command = "cd '" + dir.Path().string() + "' && XDG_CONFIG_HOME=config " + wrapper +
-                                " '" QUORVANE_BINARY_DIR "/app/quorvane-cli' update " + arguments + " 2>stderr.txt";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadBytes(dir.Path() / "stderr.txt");
-    return run;
+    return ::quorvane::test::Cli(dir, "update " + arguments, "env XDG_CONFIG_HOME=config " + wrapper);
 }
 
 TEST(UpdateCli, InstallsThenReportsUpToDateAndRefusesABadUrl)
@@ -51,23 +42,23 @@ TEST(UpdateCli, InstallsThenReportsUpToDateAndRefusesABadUrl)
     ::quorvane::test::TempDir dir{"quorvane-cli-update"};
     WriteBytes(dir.Path() / "gcmList.xml", GeneratedListFile("7", 1));
 
-    const CliRun first = Cli(dir, "--update-server '" + server.Url() + "'");
+    const CliRun first = Update(dir, "--update-server '" + server.Url() + "'");
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("gcmList.xml"), std::string::npos) << first.out;
     EXPECT_EQ(first.err, "Connecting...\nLocating DIR...\nUNIX Type: L8\nGetting FTP file lists...\n"
                          "List Version [7] GCM's [1] [Good: 0] [Bad: 0]\nDisconnecting...\nUpdating...\nDone...\n");
     EXPECT_EQ(ReadBytes(dir.Path() / "gcmList.xml"), remote);
 
-    const CliRun second = Cli(dir, "--update-server='" + server.Url() + "'");
+    const CliRun second = Update(dir, "--update-server='" + server.Url() + "'");
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_NE(second.err.find("Disconnecting...\nYour version is already up to date.\n"), std::string::npos)
         << second.err;
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "gcmList.BAK"));
 
-    const CliRun bad = Cli(dir, "--update-server ftp://nobody@127.0.0.1/");
+    const CliRun bad = Update(dir, "--update-server ftp://nobody@127.0.0.1/");
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("Malformed update server URL"), std::string::npos) << bad.err;
-    const CliRun unbracketed = Cli(dir, "--update-server ftp://u:p@::1/pub/");
+    const CliRun unbracketed = Update(dir, "--update-server ftp://u:p@::1/pub/");
     EXPECT_EQ(unbracketed.exitCode, 2);
     EXPECT_NE(
         unbracketed.err.find("Malformed update server URL \"ftp://u:p@::1/pub/\": an IPv6 address must be in brackets"),
@@ -75,7 +66,7 @@ TEST(UpdateCli, InstallsThenReportsUpToDateAndRefusesABadUrl)
         << unbracketed.err;
 
     // A refused login is a failure with the server's text.
-    const CliRun refused = Cli(
+    const CliRun refused = Update(
         dir, "--update-server 'ftp://lists:wrong@127.0.0.1:" + server.Url().substr(server.Url().rfind(':') + 1) + "'");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("Connecting...\n"), std::string::npos) << refused.err;
@@ -104,7 +95,7 @@ TEST(UpdateCli, InstallsFromServersThatAllowOnlyOneModeOrSitBehindNatOrOnIpv6)
         UpdateServer server(remote, {}, c.kind);
         ::quorvane::test::TempDir dir{"quorvane-cli-update"};
         WriteBytes(dir.Path() / "gcmList.xml", GeneratedListFile("7", 1));
-        const CliRun run = Cli(dir, "--update-server '" + server.Url() + "'");
+        const CliRun run = Update(dir, "--update-server '" + server.Url() + "'");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("gcmList.xml"), std::string::npos) << run.out;
         EXPECT_EQ(run.err, "Connecting...\nLocating DIR...\nUNIX Type: L8\nGetting FTP file lists...\n"
@@ -127,13 +118,13 @@ TEST(UpdateCli, TheSettingsFileNamesTheServerAndTheOptionOverridesIt)
     WriteBytes(dir.Path() / "gcmList.xml", GeneratedListFile("7", 1));
 
     SetServer(dir, server.Url());
-    const CliRun fromFile = Cli(dir, "");
+    const CliRun fromFile = Update(dir, "");
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
     EXPECT_EQ(ReadBytes(dir.Path() / "gcmList.xml"), remote);
 
     // Nothing listens on port 1 of the loopback address.
     SetServer(dir, "ftp://lists:x@127.0.0.1:1/pub/lists/Other/");
-    const CliRun overridden = Cli(dir, "--update-server '" + server.Url() + "'");
+    const CliRun overridden = Update(dir, "--update-server '" + server.Url() + "'");
     EXPECT_EQ(overridden.exitCode, 0) << overridden.err;
     EXPECT_NE(overridden.err.find("Your version is already up to date.\n"), std::string::npos) << overridden.err;
 }
@@ -155,7 +146,7 @@ TEST(UpdateCli, InstallsFromAServerWhoseNameHasOnlyAnIpv6Address)
     UpdateServer server(remote, {}, test::ServerKind::PyftpdlibIpv6);
     ::quorvane::test::TempDir dir{"quorvane-cli-update"};
     WriteBytes(dir.Path() / "gcmList.xml", GeneratedListFile("7", 1));
-    const CliRun run = Cli(dir, "--update-server '" + server.Url("lists6.quorvane.test") + "'");
+    const CliRun run = Update(dir, "--update-server '" + server.Url("lists6.quorvane.test") + "'");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "Connecting...\nLocating DIR...\nUNIX Type: L8\nGetting FTP file lists...\n"
                        "List Version [7] GCM's [1] [Good: 0] [Bad: 0]\nDisconnecting...\nUpdating...\nDone...\n");
@@ -171,7 +162,7 @@ TEST(UpdateCli, WithoutANetworkTheHostIsNotFound)
     // A malformed server in the settings file is told once; the built-in
     // server stands in for it.
     SetServer(dir, "ftp://lists@lists.quorvane.example/pub/lists/Other/");
-    const CliRun run = Cli(dir, "", "unshare -rn");
+    const CliRun run = Update(dir, "", "unshare -rn");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind("Malformed update server URL \"ftp://lists@lists.quorvane.example/pub/lists/Other/\": "
                             "it names no password (USER:PASSWORD@)\n",
@@ -180,6 +171,77 @@ TEST(UpdateCli, WithoutANetworkTheHostIsNotFound)
         << run.err;
     EXPECT_EQ(run.err.find("Malformed", 1), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Connecting...\nSocket Error # 11001\r\nHost not found.\n"), std::string::npos) << run.err;
+}
+
+TEST(UpdateCli, AnInterruptAbortsTheDownloadRemovesThePartAndEndsByTheSignal)
+{
+    using namespace std::chrono_literals;
+    const std::string remote = GeneratedListFile("8", 40);
+    const std::string half = remote.substr(0, remote.size() / 2);
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        ::quorvane::test::ScriptedPeer peer;
+        ::quorvane::test::ScriptUpdateUpToDownload(peer, "pub/lists/Other/");
+        // A slow server: half of the file, then nothing until the abort.
+        ::quorvane::test::ScriptDownloadStart(peer, "213 " + std::to_string(remote.size()))
+            .SendData(half)
+            .Expect("ABOR")
+            .ExpectClosed();
+        peer.Start();
+        ::quorvane::test::TempDir dir{"quorvane-cli-update"};
+        const std::string local = GeneratedListFile("7", 1);
+        WriteBytes(dir.Path() / "gcmList.xml", local);
+        const std::filesystem::path part = dir.Path() / "gcmList.BAK.part";
+
+        ::quorvane::test::CliProcess cli(
+            dir, "update --update-server ftp://lists:x@127.0.0.1:" + std::to_string(peer.Port()) + "/pub/lists/Other/");
+        const auto received = [&part] {
+            std::error_code missing;
+            const std::uintmax_t size = std::filesystem::file_size(part, missing);
+            return missing ? 0 : size;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (received() < half.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(received(), half.size());
+        cli.Signal(signalNumber);
+        const CliRun run = cli.Wait();
+
+        EXPECT_EQ(run.signal, signalNumber) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - std::min<std::size_t>(run.err.size(), 13)), "Interrupted.\n")
+            << run.err;
+        EXPECT_FALSE(std::filesystem::exists(part));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "gcmList.BAK"));
+        EXPECT_EQ(ReadBytes(dir.Path() / "gcmList.xml"), local);
+        EXPECT_TRUE(peer.Finish()) << peer.Failure();
+    }
+}
+
+TEST(UpdateCli, AFullDiskNamesTheFileAndTheCauseAndKeepsTheList)
+{
+    // A tiny file system of its own in a private mount namespace.
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "cannot create a private mount namespace (unshare -rm) here";
+    const std::string remote = GeneratedListFile("8", 1000);
+    UpdateServer server(remote);
+    ::quorvane::test::TempDir dir{"quorvane-cli-update"};
+    const std::string local = GeneratedListFile("7", 1);
+    WriteBytes(dir.Path() / "gcmList.xml", local);
+    std::filesystem::create_directories(dir.Path() / "disk");
+    ASSERT_GT(remote.size(), 64u * 1024);
+    // The folder's files as the program left them are copied out before the
+    // namespace, and its file system, go.
+    const std::string wrapper =
+        "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs disk && cp gcmList.xml disk/ && cd disk && "
+        "\"$@\"; status=$?; ls -A >../left.txt; cp gcmList.xml ../after.xml; exit $status' sh";
+    const CliRun run = ::quorvane::test::Cli(dir, "update --update-server '" + server.Url() + "'", wrapper);
+
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::string part = (dir.Path() / "disk" / "gcmList.BAK.part").string();
+    EXPECT_NE(run.err.find("Cannot write file \"" + part + "\". No space left on device.\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadBytes(dir.Path() / "left.txt"), "gcmList.xml\n");
+    EXPECT_EQ(ReadBytes(dir.Path() / "after.xml"), local);
 }
 
 } // namespace
