@@ -1,26 +1,27 @@
 #include "app/list/ListFolder.h"
+#include "app/settings/SharedOptions.h"
+#include "app/settings/UpdateServerSetting.h"
 #include "app/ui/ErrorBox.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/UpdateBehaviour.h"
-#include "app/update/UpdateServerUrl.h"
-#include "app/update/UpdateSettings.h"
+#include "app/ui/WindowLayout.h"
 #include "xml/PlatformVendor.h"
 
 #include <QApplication>
 
-#include <cstring>
+#include <cstddef>
 #include <exception>
 #include <iostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-using quorvane::app::UpdateSettings;
+using quorvane::app::SharedOptions;
 
 constexpr const char* kUsage =
     "usage: quorvane [--folder DIR | --data-folder] [--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]\n"
+    "                [--reset-layout]\n"
     "       quorvane --help | --version\n"
     "\n"
     "Looks up how well GCMs run, from the list \"gcmList.xml\" in the working directory\n"
@@ -31,8 +32,10 @@ constexpr const char* kUsage =
     "  --data-folder        keep the lists in the user's data folder, $XDG_DATA_HOME/quorvane\n"
     "                       (by default ~/.local/share/quorvane), as the menu entry does\n"
     "  --update-server URL  check for list updates on this FTP server instead of the\n"
-    "                       program's own, for this run (PATH is the folder that holds\n"
-    "                       gcmList.xml)\n"
+    "                       one set in File > Update Server... or the program's own,\n"
+    "                       for this run (PATH is the folder that holds gcmList.xml)\n"
+    "  --reset-layout       open the window at its design size, centred, with the\n"
+    "                       design column widths, instead of as it was left\n"
     "  --version            show the program's version\n"
     "  --help               show this text\n"
     "\n"
@@ -41,11 +44,8 @@ constexpr const char* kUsage =
 /// What the command line asks of the program, read before the windowing
 /// system is touched so that --help and a bad option work without a display.
 struct StartupOptions {
-    UpdateSettings update = UpdateSettings::Fixed();
-    bool help = false;
-    bool version = false;
-    /// The folder that holds the lists; empty for the working directory.
-    QString folder;
+    SharedOptions shared{SharedOptions::Help | SharedOptions::Version | SharedOptions::Folder |
+                         SharedOptions::DataFolder | SharedOptions::UpdateServer | SharedOptions::ResetLayout};
     /// argv without the program's own options, for QApplication.
     std::vector<char*> rest;
 };
@@ -55,39 +55,14 @@ struct StartupOptions {
 StartupOptions readOptions(int argc, char** argv)
 {
     StartupOptions options;
-    static const std::string flag = "--update-server";
-    static const std::string folderFlag = "--folder";
-    bool named = false;
-    bool dataFolder = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (i > 0 && (argument == "--help" || argument == "-h")) {
-            options.help = true;
-        } else if (i > 0 && argument == "--version") {
-            options.version = true;
-        } else if (i > 0 && argument == "--data-folder") {
-            dataFolder = true;
-        } else if (i > 0 && (argument == folderFlag || argument.rfind(folderFlag + "=", 0) == 0)) {
-            const std::string value =
-                argument == folderFlag ? (i + 1 < argc ? argv[++i] : "") : argument.substr(folderFlag.size() + 1);
-            if (value.empty())
-                throw std::invalid_argument("--folder needs a folder");
-            options.folder = QString::fromLocal8Bit(value.c_str());
-            named = true;
-        } else if (i > 0 && argument == flag) {
-            if (i + 1 >= argc)
-                throw std::invalid_argument("--update-server needs a URL");
-            options.update = quorvane::app::UpdateServerUrl::Apply(argv[++i]);
-        } else if (i > 0 && argument.rfind(flag + "=", 0) == 0) {
-            options.update = quorvane::app::UpdateServerUrl::Apply(argument.substr(flag.size() + 1));
-        } else {
-            options.rest.push_back(argv[i]);
-        }
+    const std::vector<std::string> arguments(argv, argv + argc);
+    options.rest.push_back(argv[0]);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::size_t argument = i;
+        if (!options.shared.Take(arguments, i))
+            options.rest.push_back(argv[argument]);
     }
-    if (named && dataFolder)
-        throw std::invalid_argument("--folder and --data-folder exclude each other");
-    if (dataFolder)
-        options.folder = quorvane::app::ListFolder::UserData();
+    options.shared.Finish();
     options.rest.push_back(nullptr);
     return options;
 }
@@ -103,11 +78,12 @@ int main(int argc, char** argv)
         std::cerr << "quorvane: " << e.what() << '\n' << kUsage;
         return 2;
     }
-    if (options.help) {
+    const SharedOptions& shared = options.shared;
+    if (shared.help) {
         std::cout << kUsage;
         return 0;
     }
-    if (options.version) {
+    if (shared.version) {
         std::cout << "quorvane " QUORVANE_VERSION "\n";
         return 0;
     }
@@ -124,15 +100,19 @@ int main(int argc, char** argv)
     quorvane::xml::InitParser();
     // Ties the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
+    // A malformed server in the settings file is told once, here; the
+    // built-in server stands in for it.
+    const quorvane::app::UpdateServerChoice server = quorvane::app::UpdateServerSetting::Choose(
+        shared.updateServer, [](const std::exception& e) { quorvane::app::ErrorBox::show(e); });
 
     // Creating the Main Window runs its start-up load; then the About Window
     // is created, hidden, for the rest of the run.
     // Started from the menu, the list folder may not exist yet; one that
     // cannot be made is reported in the error box, as the window would.
     QString folder;
-    if (!options.folder.isEmpty()) {
+    if (!shared.folder.isEmpty()) {
         try {
-            folder = quorvane::app::ListFolder::Prepare(options.folder);
+            folder = quorvane::app::ListFolder::Prepare(shared.folder);
         } catch (const std::exception& e) {
             std::cerr << "quorvane: " << e.what() << '\n';
             quorvane::app::ErrorBox::show(e);
@@ -140,7 +120,10 @@ int main(int argc, char** argv)
         }
     }
 
-    quorvane::app::MainWindow mainWindow(folder, quorvane::app::UpdateBehaviour::factory(options.update));
+    // Every Download Window checks the server the Main Window has in use.
+    quorvane::app::MainWindow mainWindow(folder, quorvane::app::UpdateBehaviour::factory(), server,
+                                         shared.resetLayout ? quorvane::app::WindowLayout::Start::Design
+                                                            : quorvane::app::WindowLayout::Start::Saved);
     mainWindow.aboutWindow();
     mainWindow.show();
     return app.exec();

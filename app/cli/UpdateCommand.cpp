@@ -3,9 +3,9 @@
 #include "app/cli/UsageError.h"
 #include "app/list/ErrorBoxText.h"
 #include "app/list/MainList.h"
+#include "app/settings/SharedOptions.h"
+#include "app/settings/UpdateServerSetting.h"
 #include "app/update/UpdateFlow.h"
-#include "app/update/UpdateServerUrl.h"
-#include "app/update/UpdateServerUrlError.h"
 #include "app/update/UpdateSink.h"
 #include "net/transport/AntiFreezeBase.h"
 
@@ -119,28 +119,18 @@ public:
     void SetStatusText(const QString&) override {}
 };
 
+/// --update-server when given, else the settings file's server (a malformed
+/// one is reported here), else the built-in one.
 UpdateSettings Settings(const std::vector<std::string>& arguments)
 {
-    UpdateSettings settings = UpdateSettings::Fixed();
+    SharedOptions options(SharedOptions::UpdateServer);
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        std::string url;
-        if (argument == "--update-server") {
-            if (i + 1 >= arguments.size())
-                throw UsageError("--update-server needs a URL");
-            url = arguments[++i];
-        } else if (argument.rfind("--update-server=", 0) == 0) {
-            url = argument.substr(16);
-        } else {
-            throw UsageError("unexpected argument " + argument);
-        }
-        try {
-            settings = UpdateServerUrl::Apply(url, settings);
-        } catch (const UpdateServerUrlError& e) {
-            throw UsageError(e.what());
-        }
+        if (!options.Take(arguments, i))
+            throw UsageError("unexpected argument " + arguments[i]);
     }
-    return settings;
+    return UpdateServerSetting::Choose(options.updateServer,
+                                       [](const std::exception& e) { std::cerr << ErrorBoxText(e.what()) << '\n'; })
+        .settings;
 }
 
 int RunUpdate(const std::vector<std::string>& arguments, std::ostream& out)
@@ -186,7 +176,9 @@ const CliCommand& UpdateCommand()
 {
     static const CliCommand command{
         "update", "[--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]",
-        "fetches gcmList.xml from the update server and installs it when its version differs", &RunUpdate};
+        "fetches gcmList.xml from the update server and installs it when its version differs; the server is\n"
+        "      the option's, else the settings file's ([update] server), else the program's own",
+        &RunUpdate};
     return command;
 }
 

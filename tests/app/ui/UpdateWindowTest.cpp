@@ -411,6 +411,7 @@ TEST(ProgramOptions, OnlyWellFormedOptionsAreAccepted)
     } cases[] = {
         {"--help", 0,
          "usage: quorvane [--folder DIR | --data-folder] [--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]"},
+        {"--reset-layout --help", 0, "[--reset-layout]"},
         {"--folder", 2, "--folder needs a folder"},
         {"--folder= --help", 2, "--folder needs a folder"},
         {"--folder . --data-folder", 2, "--folder and --data-folder exclude each other"},

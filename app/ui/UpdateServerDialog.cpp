@@ -1,0 +1,128 @@
+#include "app/ui/UpdateServerDialog.h"
+
+#include "app/ui/DesignFont.h"
+#include "app/ui/ErrorBox.h"
+#include "app/ui/Images.h"
+#include "app/update/UpdateServerUrl.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace quorvane::app {
+
+namespace {
+
+/// Stands for the password wherever it would be seen.
+const std::string kMask = "********";
+
+QString SourceText(UpdateServerChoice::Source source)
+{
+    switch (source) {
+    case UpdateServerChoice::Source::BuiltIn: return QStringLiteral("(built in)");
+    case UpdateServerChoice::Source::SettingsFile: return QStringLiteral("(from the settings file)");
+    case UpdateServerChoice::Source::CommandLine: return QStringLiteral("(from --update-server, for this run)");
+    }
+    return {};
+}
+
+/// `url` with `password` (already %-escaped) put into its account part:
+/// "ftp://USER@HOST/..." becomes "ftp://USER:PASSWORD@HOST/...". A URL with a
+/// password of its own, or without an account, stays as it is. The parts are
+/// found as UpdateServerUrl::Apply finds them.
+std::string WithPassword(const std::string& url, const std::string& password)
+{
+    static const std::string scheme = "ftp://";
+    if (url.compare(0, scheme.size(), scheme) != 0)
+        return url;
+    const std::size_t slash = url.find('/', scheme.size());
+    const std::string authority = url.substr(scheme.size(), slash == std::string::npos ? slash : slash - scheme.size());
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string::npos || authority.substr(0, at).find(':') != std::string::npos)
+        return url;
+    const std::size_t insert = scheme.size() + at;
+    return url.substr(0, insert) + ':' + password + url.substr(insert);
+}
+
+} // namespace
+
+UpdateServerDialog::UpdateServerDialog(const UpdateServerChoice& inUse, QWidget* parent)
+    : QDialog(parent), chosen_(inUse)
+{
+    setObjectName(QStringLiteral("UpdateServerDialog"));
+    setWindowTitle(QStringLiteral("Update Server"));
+    setWindowIcon(Images::applicationIcon());
+    DesignFont::apply(*this);
+
+    UpdateSettings masked = inUse.settings;
+    if (!masked.Password.empty())
+        masked.Password = kMask;
+    lblInUse = new QLabel(
+        QString::fromStdString(UpdateServerUrl::Format(masked)) + QLatin1Char(' ') + SourceText(inUse.source), this);
+    lblInUse->setObjectName(QStringLiteral("lblInUse"));
+    // Server texts are never read as markup.
+    lblInUse->setTextFormat(Qt::PlainText);
+
+    editUrl = new QLineEdit(
+        QString::fromStdString(UpdateServerUrl::Format(inUse.settings, UpdateServerUrl::Password::Omitted)), this);
+    editUrl->setObjectName(QStringLiteral("editUrl"));
+    editUrl->setPlaceholderText(QStringLiteral("ftp://USER@HOST:PORT/PATH/"));
+    editUrl->setMinimumWidth(360);
+    editPassword = new QLineEdit(QString::fromStdString(inUse.settings.Password), this);
+    editPassword->setObjectName(QStringLiteral("editPassword"));
+    editPassword->setEchoMode(QLineEdit::Password);
+
+    auto* hint = new QLabel(QStringLiteral("PATH is the folder that holds gcmList.xml; the port defaults to 21. "
+                                           "A password written into the URL is used instead of the one below."),
+                            this);
+    hint->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("In use:"), lblInUse);
+    form->addRow(QStringLiteral("URL:"), editUrl);
+    form->addRow(QStringLiteral("Password:"), editPassword);
+
+    auto* buttons = new QDialogButtonBox(this);
+    btnSave = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setDefault(true);
+    btnBuiltIn = buttons->addButton(QStringLiteral("Use Built-in Server"), QDialogButtonBox::ResetRole);
+    btnBuiltIn->setObjectName(QStringLiteral("btnBuiltIn"));
+    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnSave, &QPushButton::clicked, this, [this] { ErrorBox::guard([this] { btnSaveClick(); }); });
+    connect(btnBuiltIn, &QPushButton::clicked, this, [this] { ErrorBox::guard([this] { btnBuiltInClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(hint);
+    layout->addWidget(buttons);
+}
+
+void UpdateServerDialog::btnSaveClick()
+{
+    const std::string url = editUrl->text().trimmed().toStdString();
+    // Checked first with the mask in place of the password, so that a
+    // refusal never shows the password; the password itself is %-escaped and
+    // cannot make a URL malformed.
+    UpdateServerUrl::Apply(WithPassword(url, kMask));
+    const std::string password = QUrl::toPercentEncoding(editPassword->text()).toStdString();
+    chosen_ = {UpdateServerSetting::Store(WithPassword(url, password)), UpdateServerChoice::Source::SettingsFile};
+    accept();
+}
+
+void UpdateServerDialog::btnBuiltInClick()
+{
+    UpdateServerSetting::StoreBuiltIn();
+    chosen_ = {};
+    accept();
+}
+
+} // namespace quorvane::app

@@ -1,0 +1,155 @@
+// The update server as both programs choose it: --update-server, else the
+// settings file, else the built-in one; and the file as the menu writes it.
+#include "app/settings/SettingsError.h"
+#include "app/settings/SettingsKeys.h"
+#include "app/settings/UpdateServerSetting.h"
+#include "app/settings/UserSettings.h"
+#include "app/update/UpdateServerUrl.h"
+#include "app/update/UpdateServerUrlError.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvane::app {
+namespace {
+
+using ::quorvane::test::ReadBytes;
+using ::quorvane::test::TempDir;
+using ::quorvane::test::WriteBytes;
+
+class UpdateServerSettingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config()));
+    }
+
+    std::string config() const { return dir_.File("config"); }
+    std::string file() const { return config() + "/quorvane/quorvane.conf"; }
+    int mode() const
+    {
+        struct stat info {};
+        return stat(file().c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+    }
+
+    /// Chooses as the programs do, keeping what is reported.
+    UpdateServerChoice choose(const std::optional<UpdateSettings>& option = std::nullopt)
+    {
+        return UpdateServerSetting::Choose(option, [this](const std::exception& e) { reports.push_back(e.what()); });
+    }
+
+    std::vector<std::string> reports;
+
+private:
+    TempDir dir_{"quorvane-settings"};
+};
+
+TEST_F(UpdateServerSettingTest, TheOptionOverridesTheFileWhichOverridesTheBuiltInServer)
+{
+    using Source = UpdateServerChoice::Source;
+    const UpdateSettings option = UpdateServerUrl::Apply("ftp://opt:x@127.0.0.1:2000/o/");
+    struct Case {
+        const char* file; // nullptr: no file
+        bool withOption;
+        Source source;
+        const char* host;
+        const char* password;
+        const char* report;
+    };
+    const Case cases[] = {
+        {nullptr, false, Source::BuiltIn, "lists.quorvane.example", "gcm-lists", nullptr},
+        {"[update]\nserver=ftp://mirror:pa%3Ass@10.1.2.3:2121/lists/Other/\n", false, Source::SettingsFile, "10.1.2.3",
+         "pa:ss", nullptr},
+        {"[update]\nserver=ftp://mirror:pa%3Ass@10.1.2.3:2121/lists/Other/\n", true, Source::CommandLine, "127.0.0.1",
+         "x", nullptr},
+        // Commas in a hand-written value are kept.
+        {"[update]\nserver=ftp://u:a,b@h/x/\n", false, Source::SettingsFile, "h", "a,b", nullptr},
+        {"[update]\nserver=\n", false, Source::BuiltIn, "lists.quorvane.example", "gcm-lists", nullptr},
+        {"[update]\nserver=ftp://mirror@10.1.2.3/lists/\n", false, Source::BuiltIn, "lists.quorvane.example",
+         "gcm-lists",
+         "Malformed update server URL \"ftp://mirror@10.1.2.3/lists/\": it names no password (USER:PASSWORD@)"},
+        // Overridden, a malformed file is not even read.
+        {"[update]\nserver=http://mirror/\n", true, Source::CommandLine, "127.0.0.1", "x", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "(no file)");
+        std::filesystem::remove(file());
+        if (c.file)
+            WriteBytes(file(), c.file);
+        reports.clear();
+        const UpdateServerChoice chosen = choose(c.withOption ? std::optional(option) : std::nullopt);
+        EXPECT_EQ(chosen.source, c.source);
+        EXPECT_EQ(chosen.settings.Host, c.host);
+        EXPECT_EQ(chosen.settings.Password, c.password);
+        EXPECT_EQ(reports, c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(UpdateServerSettingTest, StoringKeepsTheFilePrivateAndTheOtherSettings)
+{
+    WriteBytes(file(), "[window]\npage=1\n");
+    ASSERT_EQ(chmod(file().c_str(), 0644), 0);
+
+    const UpdateSettings stored = UpdateServerSetting::Store("ftp://u:secret@h:2121/x/");
+    EXPECT_EQ(stored.Password, "secret");
+    EXPECT_EQ(mode(), 0600);
+    EXPECT_EQ(choose().settings.Port, 2121);
+    EXPECT_EQ(UserSettings::Open()->value(settings::kWindowPage).toInt(), 1);
+
+    // A malformed URL leaves the file as it was.
+    const std::string before = ReadBytes(file());
+    EXPECT_THROW(UpdateServerSetting::Store("ftp://u@h/x/"), UpdateServerUrlError);
+    EXPECT_EQ(ReadBytes(file()), before);
+
+    UpdateServerSetting::StoreBuiltIn();
+    EXPECT_EQ(choose().source, UpdateServerChoice::Source::BuiltIn);
+    EXPECT_EQ(mode(), 0600);
+    EXPECT_EQ(UserSettings::Open()->value(settings::kWindowPage).toInt(), 1);
+    EXPECT_TRUE(reports.empty());
+
+    // A file that cannot be written is reported, not passed over.
+    const int code = ::quorvane::test::RunUnprivileged([] {
+        try {
+            UpdateServerSetting::Store("ftp://u:p@h/x/");
+        } catch (const SettingsError& e) {
+            return std::string(e.what()).rfind("Cannot save the settings to \"", 0) == 0 ? 0 : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(UpdateServerUrl, FormatIsReadBackByApply)
+{
+    UpdateSettings settings;
+    settings.Host = "lists.example";
+    settings.Port = 2121;
+    settings.Directory = "pub/lists/Other/";
+    for (const char* password : {"plain", "", "p@ss:w/rd%20 x", "\xc3\xa4\xc3\xb6"}) {
+        SCOPED_TRACE(password);
+        settings.Username = std::string("u:") + password;
+        settings.Password = password;
+        const UpdateSettings read = UpdateServerUrl::Apply(UpdateServerUrl::Format(settings));
+        EXPECT_EQ(read.Host, settings.Host);
+        EXPECT_EQ(read.Port, settings.Port);
+        EXPECT_EQ(read.Username, settings.Username);
+        EXPECT_EQ(read.Password, settings.Password);
+        EXPECT_EQ(read.Directory, settings.Directory);
+    }
+    EXPECT_EQ(UpdateServerUrl::Format(settings, UpdateServerUrl::Password::Omitted),
+              "ftp://u%3A%C3%A4%C3%B6@lists.example:2121/pub/lists/Other/");
+    // An IPv6 address goes in brackets.
+    settings.Host = "fd00::5";
+    EXPECT_EQ(UpdateServerUrl::Apply(UpdateServerUrl::Format(settings)).Host, "fd00::5");
+}
+
+} // namespace
+} // namespace quorvane::app
