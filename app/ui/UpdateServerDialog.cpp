@@ -35,7 +35,7 @@ QString SourceText(UpdateServerChoice::Source source)
 /// `url` with `password` (already %-escaped) put into its account part:
 /// "ftp://USER@HOST/..." becomes "ftp://USER:PASSWORD@HOST/...". A URL with a
 /// password of its own, or without an account, stays as it is. The parts are
-/// found as UpdateServerUrl::Apply finds them.
+/// found as UpdateServerUrl::Parse finds them.
 std::string WithPassword(const std::string& url, const std::string& password)
 {
     static const std::string scheme = "ftp://";
@@ -112,7 +112,7 @@ void UpdateServerDialog::btnSaveClick()
     // Checked first with the mask in place of the password, so that a
     // refusal never shows the password; the password itself is %-escaped and
     // cannot make a URL malformed.
-    UpdateServerUrl::Apply(WithPassword(url, kMask));
+    UpdateServerUrl::Parse(WithPassword(url, kMask));
     const std::string password = QUrl::toPercentEncoding(editPassword->text()).toStdString();
     chosen_ = {UpdateServerSetting::Store(WithPassword(url, password)), UpdateServerChoice::Source::SettingsFile};
     accept();

@@ -17,12 +17,12 @@ public:
     /// UpdateServerUrlError for anything else: another scheme, no account or
     /// password, an empty host, an IPv6 address without brackets, a port outside
     /// 1..65535, no path.
-    static UpdateSettings Apply(const std::string& url, UpdateSettings base = UpdateSettings::Fixed());
+    static UpdateSettings Parse(const std::string& url, UpdateSettings base = UpdateSettings::Fixed());
 
     /// Whether Format() writes the password.
     enum class Password { Written, Omitted };
 
-    /// The URL that Apply() reads back into the host, port, account,
+    /// The URL that Parse() reads back into the host, port, account,
     /// password and directory of `settings`: ftp://USER:PASSWORD@HOST:PORT/PATH/,
     /// with "%XX" escapes for the bytes of the account and password that the
     /// URL would otherwise misread; without ":PASSWORD" when it is Omitted.
