@@ -102,6 +102,7 @@ public:
 
     void MainStatus(const QString& text) override { StandardError() << text.toStdString() << '\n'; }
     void WindowStatus(const QString& text) override { StandardError() << text.toStdString() << '\n'; }
+    void ChangesStatus(const QString& text) override { StandardError() << text.toStdString() << '\n'; }
     void ShowListing(const std::vector<std::string>& lines) override
     {
         for (const std::string& line : lines)
@@ -209,8 +210,9 @@ const CliCommand& UpdateCommand()
 {
     static const CliCommand command{
         "update", "[--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]",
-        "fetches gcmList.xml from the update server and installs it when its version differs; the server is\n"
-        "      the option's, else the settings file's ([update] server), else the program's own",
+        "fetches gcmList.xml from the update server and installs it when its version differs, keeping the\n"
+        "      list it replaces as gcmList.previous.xml and printing what changed; the server is the option's,\n"
+        "      else the settings file's ([update] server), else the program's own",
         &RunUpdate};
     return command;
 }
