@@ -102,6 +102,10 @@ public:
 
     void MainStatus(const QString& text) override { StandardError() << text.toStdString() << '\n'; }
     void WindowStatus(const QString& text) override { StandardError() << text.toStdString() << '\n'; }
+    void Secured(const QString& version) override
+    {
+        StandardError() << "Secured with " << version.toStdString() << ".\n";
+    }
     void ShowListing(const std::vector<std::string>& lines) override
     {
         for (const std::string& line : lines)
@@ -208,9 +212,10 @@ int RunUpdate(const std::vector<std::string>& arguments, CliOutput& out)
 const CliCommand& UpdateCommand()
 {
     static const CliCommand command{
-        "update", "[--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]",
+        "update", "[--update-server ftp[es]://USER:PASSWORD@HOST:PORT/PATH/]",
         "fetches gcmList.xml from the update server and installs it when its version differs; the server is\n"
-        "      the option's, else the settings file's ([update] server), else the program's own",
+        "      the option's, else the settings file's ([update] server), else the program's own; ftpes://\n"
+        "      requires TLS and a certificate the system trusts, and sends the account only after both",
         &RunUpdate};
     return command;
 }
