@@ -103,6 +103,11 @@ public:
     void MainStatus(const QString& text) override { StandardError() << text.toStdString() << '\n'; }
     void WindowStatus(const QString& text) override { StandardError() << text.toStdString() << '\n'; }
     void ChangesStatus(const QString& text) override { StandardError() << text.toStdString() << '\n'; }
+    void Secured(const QString& version) override
+    {
+        if (!version.isEmpty())
+            StandardError() << "Secured with " << version.toStdString() << ".\n";
+    }
     void ShowListing(const std::vector<std::string>& lines) override
     {
         for (const std::string& line : lines)
@@ -209,10 +214,11 @@ int RunUpdate(const std::vector<std::string>& arguments, CliOutput& out)
 const CliCommand& UpdateCommand()
 {
     static const CliCommand command{
-        "update", "[--update-server ftp://USER:PASSWORD@HOST:PORT/PATH/]",
+        "update", "[--update-server ftp[es]://USER:PASSWORD@HOST:PORT/PATH/]",
         "fetches gcmList.xml from the update server and installs it when its version differs, keeping the\n"
         "      list it replaces as gcmList.previous.xml and printing what changed; the server is the option's,\n"
-        "      else the settings file's ([update] server), else the program's own",
+        "      else the settings file's ([update] server), else the program's own; ftpes:// requires TLS and a\n"
+        "      certificate the system trusts, and sends the account only after both",
         &RunUpdate};
     return command;
 }

@@ -33,14 +33,15 @@ QString SourceText(UpdateServerChoice::Source source)
 }
 
 /// `url` with `password` (already %-escaped) put into its account part:
-/// "ftp://USER@HOST/..." becomes "ftp://USER:PASSWORD@HOST/...". A URL with a
+/// "ftp://USER@HOST/..." becomes "ftp://USER:PASSWORD@HOST/..." (ftpes:// too). A URL with a
 /// password of its own, or without an account, stays as it is. The parts are
 /// found as UpdateServerUrl::Parse finds them.
 std::string WithPassword(const std::string& url, const std::string& password)
 {
-    static const std::string scheme = "ftp://";
-    if (url.compare(0, scheme.size(), scheme) != 0)
+    const std::optional<ftp::FtpSecurity> security = UpdateServerUrl::UrlSecurity(url);
+    if (!security)
         return url;
+    const std::string& scheme = UpdateServerUrl::SchemeOf(*security);
     const std::size_t slash = url.find('/', scheme.size());
     const std::string authority = url.substr(scheme.size(), slash == std::string::npos ? slash : slash - scheme.size());
     const std::size_t at = authority.rfind('@');
