@@ -43,11 +43,21 @@ TEST(SubmitCli, SendsUnderFreshNamesRetriesARefusedNameAndChecksBeforeSending)
         /// What custGCMList.xml holds.
         std::string file;
         int runs = 1;
-        /// Empty: every run succeeds. Else the start of the error.
+        /// Empty: every run succeeds. Else a part of the error.
         std::string error;
+        /// The settings file, "{url}" standing for the server's incoming/ URL
+        /// and "{root}" for its root; empty: the server comes from the option.
+        std::string settings = {};
     };
     const Case cases[] = {
         {"two in the same second", {}, list, 2, ""},
+        {"the update server's incoming/", {}, list, 1, "", "[update]\nserver={root}pub/lists/\n"},
+        {"the settings file's [submit] server",
+         {},
+         list,
+         1,
+         "",
+         "[submit]\nserver={url}\n[update]\nserver=ftp://lists:x@127.0.0.1:1/pub/\n"},
         {"553 once, then another name", {"STOR=553x1"}, list, 1, ""},
         {"553 twice", {"STOR=553x2"}, list, 1, "Injected fault for STOR."},
         {"quota", {"STOR=452"}, list, 1, "Injected fault for STOR."},
@@ -67,12 +77,20 @@ TEST(SubmitCli, SendsUnderFreshNamesRetriesARefusedNameAndChecksBeforeSending)
         FtpServerProcess server = FtpServerProcess::StartPyftpdlib(options);
         TempDir dir("submit-cli");
         dir.Write("custGCMList.xml", c.file);
-        const std::string url = "ftp://anonymous:guest%40@127.0.0.1:" + std::to_string(server.Port()) + "/incoming/";
+        const std::string rootUrl = "ftp://anonymous:guest%40@127.0.0.1:" + std::to_string(server.Port()) + "/";
+        const std::string url = rootUrl + "incoming/";
+        std::string arguments = "submit --submit-server " + test::Quoted(url);
+        if (!c.settings.empty()) {
+            std::string settings = std::regex_replace(c.settings, std::regex("\\{url\\}"), url);
+            settings = std::regex_replace(settings, std::regex("\\{root\\}"), rootUrl);
+            std::filesystem::create_directories(dir.Path() / "config/quorvane");
+            dir.Write("config/quorvane/quorvane.conf", settings);
+            arguments = "submit";
+        }
 
         std::vector<std::string> sentNames;
         for (int run = 0; run < c.runs; ++run) {
-            const CliRun result =
-                test::Cli(dir, "submit --submit-server " + test::Quoted(url), "env XDG_CONFIG_HOME=config");
+            const CliRun result = test::Cli(dir, arguments, "env XDG_CONFIG_HOME=config");
             if (!c.error.empty()) {
                 EXPECT_EQ(result.exitCode, 1);
                 EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
@@ -104,6 +122,9 @@ TEST(SubmitCli, SendsUnderFreshNamesRetriesARefusedNameAndChecksBeforeSending)
     }
 
     TempDir dir("submit-cli");
+    std::filesystem::create_directories(dir.Path() / "config/quorvane");
+    dir.Write("config/quorvane/quorvane.conf", "[submit]\nserver=ftp://nobody@127.0.0.1/\n");
+    EXPECT_EQ(test::Cli(dir, "submit", "env XDG_CONFIG_HOME=config").exitCode, 2);
     const CliRun malformed =
         test::Cli(dir, "submit --submit-server http://example.test/", "env XDG_CONFIG_HOME=config");
     EXPECT_EQ(malformed.exitCode, 2) << malformed.err;
