@@ -1,0 +1,178 @@
+// quorvane-cli submit end to end: the built program against pyftpdlib with a
+// write-only incoming/ folder, and a scripted peer for an interrupt.
+#include "tests/support/CliRun.h"
+#include "tests/support/FtpServerProcess.h"
+#include "tests/support/ListFiles.h"
+#include "tests/support/ScriptedPeer.h"
+#include "tests/support/UpdateScript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvane::app {
+namespace {
+
+using ::quorvane::test::CliRun;
+using ::quorvane::test::FtpServerProcess;
+using ::quorvane::test::TempDir;
+
+std::vector<std::string> Names(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SubmitCli, SendsUnderFreshNamesRetriesARefusedNameAndChecksBeforeSending)
+{
+    const std::string list = test::GeneratedListFile("3", 4);
+    const std::regex name("custGCMList-\\d{8}T\\d{6}Z-[0-9a-f]{8}\\.xml");
+    struct Case {
+        const char* name;
+        std::vector<std::string> faults;
+        /// What custGCMList.xml holds.
+        std::string file;
+        int runs = 1;
+        /// Empty: every run succeeds. Else a part of the error.
+        std::string error;
+        /// The settings file, "{url}" standing for the server's incoming/ URL
+        /// and "{root}" for its root; empty: the server comes from the option.
+        std::string settings = {};
+    };
+    const Case cases[] = {
+        {"two in the same second", {}, list, 2, ""},
+        {"the update server's incoming/", {}, list, 1, "", "[update]\nserver={root}pub/lists/\n"},
+        {"the settings file's [submit] server",
+         {},
+         list,
+         1,
+         "",
+         "[submit]\nserver={url}\n[update]\nserver=ftp://lists:x@127.0.0.1:1/pub/\n"},
+        {"553 once, then another name", {"STOR=553x1"}, list, 1, ""},
+        {"553 twice", {"STOR=553x2"}, list, 1, "Injected fault for STOR."},
+        {"quota", {"STOR=452"}, list, 1, "Injected fault for STOR."},
+        {"no records", {}, test::ListFile("3", std::string()), 1, "The Custom List has no records."},
+        {"does not load", {}, "<IMAGE><GCM>", 1, "Premature end of data"},
+        {"over 1 MiB", {}, list + std::string(1024 * 1024, ' '), 1, "The Custom List is larger than 1 MiB."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root("submit-root");
+        test::PyftpdlibOptions options;
+        options.Root = root.Path().string();
+        options.User.clear();
+        options.Anonymous = true;
+        options.WriteOnly = "incoming";
+        options.Faults = c.faults;
+        FtpServerProcess server = FtpServerProcess::StartPyftpdlib(options);
+        TempDir dir("submit-cli");
+        dir.Write("custGCMList.xml", c.file);
+        const std::string rootUrl = "ftp://anonymous:guest%40@127.0.0.1:" + std::to_string(server.Port()) + "/";
+        const std::string url = rootUrl + "incoming/";
+        std::string arguments = "submit --submit-server " + test::Quoted(url);
+        if (!c.settings.empty()) {
+            std::string settings = std::regex_replace(c.settings, std::regex("\\{url\\}"), url);
+            settings = std::regex_replace(settings, std::regex("\\{root\\}"), rootUrl);
+            std::filesystem::create_directories(dir.Path() / "config/quorvane");
+            dir.Write("config/quorvane/quorvane.conf", settings);
+            arguments = "submit";
+        }
+
+        std::vector<std::string> sentNames;
+        for (int run = 0; run < c.runs; ++run) {
+            const CliRun result = test::Cli(dir, arguments, "env XDG_CONFIG_HOME=config");
+            if (!c.error.empty()) {
+                EXPECT_EQ(result.exitCode, 1);
+                EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+                continue;
+            }
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(result.out, match, name)) << result.out;
+            sentNames.push_back(match.str());
+            EXPECT_EQ(result.out,
+                      "Sent as " + match.str() + " (4 records, " + std::to_string(list.size()) + " bytes).\n");
+            EXPECT_EQ(result.err.rfind("Connecting...\nSending custGCMList-", 0), 0u) << result.err;
+        }
+        const std::vector<std::string> stored = Names(root.Path() / "incoming");
+        std::vector<std::string> expected = sentNames;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(stored, expected);
+        for (const std::string& stored : sentNames)
+            EXPECT_TRUE(root.Read("incoming/" + stored) == list);
+        EXPECT_EQ(dir.Read("custGCMList.xml"), c.file);
+        if (!sentNames.empty()) {
+            const CliRun history = test::Cli(dir, "submit --history");
+            EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), c.runs);
+            EXPECT_NE(
+                history.out.find("\t127.0.0.1\t" + sentNames.back() + "\t4\t" + std::to_string(list.size()) + "\n"),
+                std::string::npos)
+                << history.out;
+        }
+    }
+
+    TempDir dir("submit-cli");
+    std::filesystem::create_directories(dir.Path() / "config/quorvane");
+    dir.Write("config/quorvane/quorvane.conf", "[submit]\nserver=ftp://nobody@127.0.0.1/\n");
+    EXPECT_EQ(test::Cli(dir, "submit", "env XDG_CONFIG_HOME=config").exitCode, 2);
+    const CliRun malformed =
+        test::Cli(dir, "submit --submit-server http://example.test/", "env XDG_CONFIG_HOME=config");
+    EXPECT_EQ(malformed.exitCode, 2) << malformed.err;
+}
+
+TEST(SubmitCli, AnInterruptSendsAborThenDeleAndEndsByTheSignal)
+{
+    using namespace std::chrono_literals;
+    ::quorvane::test::ScriptedPeer peer;
+    ::quorvane::test::ScriptUpdateUpToCwd(peer, "incoming/")
+        .Reply("250 ok")
+        .Expect("PASV")
+        .ReplyPassive()
+        .AcceptData()
+        .ExpectPrefix("STOR custGCMList-")
+        .Reply("150 go on")
+        .Expect("ABOR")
+        .Reply("426 aborted")
+        .Reply("226 abort done")
+        .ExpectPrefix("DELE custGCMList-")
+        .Reply("550 not allowed")
+        .ExpectClosed();
+    peer.Start();
+    TempDir dir("submit-cli-interrupt");
+    dir.Write("custGCMList.xml", test::GeneratedListFile("3", 4));
+    ::quorvane::test::CliProcess cli(
+        dir, "submit --submit-server ftp://lists:x@127.0.0.1:" + std::to_string(peer.Port()) + "/incoming/",
+        "env XDG_CONFIG_HOME=config");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto storing = [&peer] {
+        for (const std::string& line : peer.Received()) {
+            if (line.rfind("STOR ", 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    while (!storing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(200ms);
+    cli.Signal(SIGINT);
+    const CliRun run = cli.Wait();
+    EXPECT_EQ(run.signal, SIGINT) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - std::min<std::size_t>(run.err.size(), 13)), "Interrupted.\n") << run.err;
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+    const std::vector<std::string> received = peer.Received();
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[received.size() - 1].substr(5), received[received.size() - 3].substr(5)); // DELE names the STOR
+}
+
+} // namespace
+} // namespace quorvane::app
