@@ -180,20 +180,26 @@ TEST_F(UpdateServerMenu, SetFromTheMenuItIsSavedPrivatelyAndUsedByTheNextCheck)
     // The program's own behaviour: the server the Main Window has in use.
     auto window = start(WindowLayout::Start::Saved, UpdateBehaviour::factory());
 
-    QString inUse, url;
+    QString inUse, url, submitUrl;
     bool masked = false;
     int openAfterRefusal = -1;
     inNextDialog([&](UpdateServerDialog& dialog) {
         inUse = dialog.lblInUse->text();
         url = dialog.editUrl->text();
-        masked = dialog.editPassword->echoMode() == QLineEdit::Password;
-        // A malformed URL is refused as on the command line, without the
-        // password, and nothing is kept.
+        submitUrl = dialog.editSubmitUrl->text();
+        masked = dialog.editPassword->echoMode() == QLineEdit::Password &&
+                 dialog.editSubmitPassword->echoMode() == QLineEdit::Password;
+        // A malformed URL, in either field, is refused as on the command
+        // line, without the password, and nothing is kept.
         dialog.editUrl->setText(QStringLiteral("ftp://lists@127.0.0.1:99999/pub/lists/Other/"));
         dialog.editPassword->setText(QStringLiteral("pa:ss@word"));
         dialog.btnSave->click();
-        openAfterRefusal = dialog.result();
         dialog.editUrl->setText(QString::fromStdString("ftp://lists@127.0.0.1:" + port + "/pub/lists/Other"));
+        dialog.editSubmitUrl->setText(QStringLiteral("ftp://reports@127.0.0.1:2121"));
+        dialog.editSubmitPassword->setText(QStringLiteral("se,cret"));
+        dialog.btnSave->click();
+        openAfterRefusal = dialog.result();
+        dialog.editSubmitUrl->setText(QStringLiteral("ftp://reports@127.0.0.1:2121/incoming"));
         dialog.btnSave->click();
     });
     window->UpdateServer1->trigger();
@@ -201,10 +207,18 @@ TEST_F(UpdateServerMenu, SetFromTheMenuItIsSavedPrivatelyAndUsedByTheNextCheck)
     EXPECT_EQ(inUse, "ftp://quorvane:********@lists.quorvane.example:21/pub/lists/Other/ (built in)");
     EXPECT_EQ(url, "ftp://quorvane@lists.quorvane.example:21/pub/lists/Other/");
     EXPECT_TRUE(masked);
+    EXPECT_TRUE(submitUrl.isEmpty());
     EXPECT_EQ(openAfterRefusal, 0);
-    ASSERT_EQ(asker.errors.size(), 1u);
+    ASSERT_EQ(asker.errors.size(), 2u);
     EXPECT_EQ(asker.errors[0], "Malformed update server URL \"ftp://lists:********@127.0.0.1:99999/pub/lists/Other/\": "
                                "the port must be a number from 1 to 65535.");
+    EXPECT_TRUE(asker.errors[1].startsWith("Malformed report server URL \"ftp://reports:********@127.0.0.1:2121\""))
+        << asker.errors[1].toStdString();
+    const std::optional<UpdateSettings> reports = UpdateServerSetting::StoredSubmitServer();
+    ASSERT_TRUE(reports.has_value());
+    EXPECT_EQ(reports->Port, 2121);
+    EXPECT_EQ(reports->Password, "se,cret");
+    EXPECT_EQ(reports->Directory, "incoming/");
     EXPECT_EQ(window->UpdateServer().source, UpdateServerChoice::Source::SettingsFile);
     EXPECT_EQ(window->UpdateServer().settings.Password, "pa:ss@word");
     EXPECT_EQ(window->UpdateServer().settings.Directory, "pub/lists/Other/");
@@ -227,16 +241,23 @@ TEST_F(UpdateServerMenu, SetFromTheMenuItIsSavedPrivatelyAndUsedByTheNextCheck)
     ASSERT_EQ(listing.size(), 2) << listing.join('\n').toStdString();
     EXPECT_TRUE(listing[0].endsWith(" gcmList.xml"));
 
-    // Back to the built-in server, for this run and the next.
+    // Back to the built-in server, for this run and the next; the reports'
+    // server stays.
+    QString submitPassword;
     inNextDialog([&](UpdateServerDialog& dialog) {
         inUse = dialog.lblInUse->text();
+        submitUrl = dialog.editSubmitUrl->text();
+        submitPassword = dialog.editSubmitPassword->text();
         dialog.btnBuiltIn->click();
     });
     window->UpdateServer1->trigger();
     EXPECT_EQ(inUse, QString::fromStdString("ftp://lists:********@127.0.0.1:" + port +
                                             "/pub/lists/Other/ (from the settings file)"));
+    EXPECT_EQ(submitUrl, "ftp://reports@127.0.0.1:2121/incoming/");
+    EXPECT_EQ(submitPassword, "se,cret");
     EXPECT_EQ(window->UpdateServer().source, UpdateServerChoice::Source::BuiltIn);
     EXPECT_EQ(window->UpdateServer().settings.Host, "lists.quorvane.example");
+    EXPECT_EQ(UpdateServerSetting::StoredSubmitServer().value_or(UpdateSettings{}).Port, 2121);
     EXPECT_EQ(UpdateServerSetting::Choose(std::nullopt, [](const std::exception&) {}).source,
               UpdateServerChoice::Source::BuiltIn);
     ASSERT_EQ(stat(settingsFile().toLocal8Bit().constData(), &info), 0);
