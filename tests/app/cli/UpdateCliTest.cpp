@@ -77,11 +77,17 @@ TEST(UpdateCli, InstallsThenReportsUpToDateAndRefusesABadUrl)
         std::string::npos)
         << unbracketed.err;
 
-    // A refused login is a failure with the server's text.
+    // A refused login is a failure with the server's text; only a server
+    // that cannot be reached at all gets the hint where it is set.
+    const std::string hint = "Check the update server with --update-server or in quorvane.conf.\n";
     const CliRun refused = Update(
         dir, "--update-server 'ftp://lists:wrong@127.0.0.1:" + server.Url().substr(server.Url().rfind(':') + 1) + "'");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("Connecting...\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find(hint), std::string::npos) << refused.err;
+    const CliRun unreached = Update(dir, "--update-server ftp://lists:x@127.0.0.1:1/pub/");
+    EXPECT_EQ(unreached.exitCode, 1);
+    EXPECT_TRUE(unreached.err.size() > hint.size() && unreached.err.ends_with(".\n" + hint)) << unreached.err;
 }
 
 TEST(UpdateCli, InstallsFromServersThatAllowOnlyOneModeOrSitBehindNatOrOnIpv6)
@@ -281,7 +287,10 @@ TEST(UpdateCli, WithoutANetworkTheHostIsNotFound)
               0u)
         << run.err;
     EXPECT_EQ(run.err.find("Malformed", 1), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Connecting...\nSocket Error # 11001\r\nHost not found.\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Connecting...\nSocket Error # 11001\r\nHost not found.\n"
+                           "Check the update server with --update-server or in quorvane.conf.\n"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(UpdateCli, AnInterruptAbortsTheDownloadRemovesThePartAndEndsByTheSignal)
