@@ -1,10 +1,13 @@
 // quorvane-cli reports end to end: review and merge of hand-written reports
 // against a small Main List, and fetch from pyftpdlib with a keepers' account.
 #include "tests/support/CliRun.h"
+#include "tests/support/FtpServerProcess.h"
 #include "tests/support/ListFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,59 @@ TEST(ReportsCli, MergeTakesTheAcceptedKindsLeavesDisagreementsOutAndRevertUndoes
                                           "changed\tC3\tGamma\tboots\tboots\tnotes\n"
                                           "Changes [3] New [0] Removed [0] Now boot [1] No longer boot [0] "
                                           "Changed [2]\n");
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ReportsCli, FetchBringsNewReportsOnceMovesThemAsideAndSkipsWhatIsNoReport)
+{
+    TempDir server;
+    const std::filesystem::path incoming = server.Path() / "incoming";
+    const std::string report = test::ListFile("000", Records{Game("Z9", "Zeta", "1")});
+    server.Write("incoming/custGCMList-20261201T000000Z-00000001.xml", report);
+    server.Write("incoming/custGCMList-20261201T000001Z-00000002.xml", report + " ");
+    server.Write("incoming/readme.txt", "not a report");
+    server.Write("incoming/custGCMList-..x.xml", report);
+    server.Write("incoming/custGCMList-big.xml", std::string(1024 * 1024 + 1, ' '));
+    test::PyftpdlibOptions options;
+    options.Root = server.Path().string();
+    options.WriteOnly = "incoming";
+    options.Keeper = "keeper:k33p";
+    const test::FtpServerProcess ftpd = test::FtpServerProcess::StartPyftpdlib(options);
+    const std::string url = "ftp://keeper:k33p@127.0.0.1:" + std::to_string(ftpd.Port()) + "/incoming/";
+
+    TempDir folder;
+    const CliRun first = Cli(folder, "reports fetch --reports-server " + url);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "Fetched 2 reports (" + std::to_string(2 * report.size() + 1) + " bytes) into reports/.\n");
+    EXPECT_NE(first.err.find("Skipped custGCMList-..x.xml: not a plain file name.\n"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("Skipped custGCMList-big.xml: larger than 1 MiB.\n"), std::string::npos) << first.err;
+    EXPECT_EQ(first.err.find("readme"), std::string::npos) << first.err;
+    EXPECT_EQ(Names(folder.Path() / "reports"),
+              (std::vector<std::string>{"custGCMList-20261201T000000Z-00000001.xml",
+                                        "custGCMList-20261201T000001Z-00000002.xml"}));
+    EXPECT_EQ(folder.Read("reports/custGCMList-20261201T000000Z-00000001.xml"), report);
+
+    // The second fetch finds nothing new; a third one, after a new report
+    // arrived, fetches it and moves it into a folder it makes.
+    EXPECT_EQ(Cli(folder, "reports fetch --reports-server " + url).out, "Fetched 0 reports (0 bytes) into reports/.\n");
+    server.Write("incoming/custGCMList-20261201T000002Z-00000003.xml", report);
+    const CliRun moved = Cli(folder, "reports fetch --move-to processed --reports-server " + url);
+    EXPECT_EQ(moved.exitCode, 0) << moved.err;
+    EXPECT_EQ(moved.out, "Fetched 1 reports (" + std::to_string(report.size()) + " bytes) into reports/.\n");
+    EXPECT_EQ(Names(incoming / "processed"), std::vector<std::string>{"custGCMList-20261201T000002Z-00000003.xml"});
+    EXPECT_EQ(Names(folder.Path() / "reports").size(), 3u);
+    WriteMainList(folder);
+    const CliRun review = Cli(folder, "reports review");
+    EXPECT_EQ(review.exitCode, 0) << review.err;
+    EXPECT_NE(review.out.find("Reports [3] Records [3] New [3] "), std::string::npos) << review.out;
 }
 
 } // namespace
