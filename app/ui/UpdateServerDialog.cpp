@@ -1,10 +1,10 @@
 #include "app/ui/UpdateServerDialog.h"
 
+#include "app/settings/TrustStore.h"
+#include "app/ui/Asker.h"
 #include "app/ui/DesignFont.h"
 #include "app/ui/ErrorBox.h"
 #include "app/ui/Images.h"
-#include "app/update/UpdateServerUrl.h"
-#include "app/update/UpdateServerUrlError.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -22,9 +22,6 @@ namespace quorvane::app {
 
 namespace {
 
-/// Stands for the password wherever it would be seen.
-const std::string kMask = "********";
-
 QString SourceText(UpdateServerChoice::Source source)
 {
     switch (source) {
@@ -38,13 +35,13 @@ QString SourceText(UpdateServerChoice::Source source)
 /// `url` with `password` (already %-escaped) put into its account part:
 /// "ftp://USER@HOST/..." becomes "ftp://USER:PASSWORD@HOST/..." (ftpes:// too). A URL with a
 /// password of its own, or without an account, stays as it is. The parts are
-/// found as UpdateServerUrl::Parse finds them.
+/// found as FtpServer::Parse finds them.
 std::string WithPassword(const std::string& url, const std::string& password)
 {
-    const std::optional<ftp::FtpSecurity> security = UpdateServerUrl::UrlSecurity(url);
+    const std::optional<ftp::FtpSecurity> security = FtpServer::UrlSecurity(url);
     if (!security)
         return url;
-    const std::string& scheme = UpdateServerUrl::SchemeOf(*security);
+    const std::string& scheme = FtpServer::SchemeOf(*security);
     const std::size_t slash = url.find('/', scheme.size());
     const std::string authority = url.substr(scheme.size(), slash == std::string::npos ? slash : slash - scheme.size());
     const std::size_t at = authority.rfind('@');
@@ -54,13 +51,13 @@ std::string WithPassword(const std::string& url, const std::string& password)
     return url.substr(0, insert) + ':' + password + url.substr(insert);
 }
 
-/// `url` checked with the mask in place of the password, so that a refusal
-/// never shows the password (which is %-escaped and cannot make a URL
-/// malformed), then with `password` put in.
-std::string CheckedWithPassword(const std::string& url, const QString& password)
+/// The server `field` names, with `password` put in unless the URL has one of
+/// its own, parsed as `role`'s. The password is %-escaped, so it cannot make
+/// the URL malformed, and a refusal writes it masked.
+FtpServer ParsedWithPassword(const QLineEdit& field, const QLineEdit& password, FtpServer::Role role)
 {
-    UpdateServerUrl::Parse(WithPassword(url, kMask));
-    return WithPassword(url, QUrl::toPercentEncoding(password).toStdString());
+    const std::string url = field.text().trimmed().toStdString();
+    return FtpServer::Parse(WithPassword(url, QUrl::toPercentEncoding(password.text()).toStdString()), role);
 }
 
 /// The reports' server kept in the settings file, split as the dialog shows
@@ -72,8 +69,8 @@ std::pair<QString, QString> SubmitServerFields()
     if (url.empty())
         return {};
     try {
-        const UpdateSettings server = UpdateServerUrl::Parse(url);
-        return {QString::fromStdString(UpdateServerUrl::Format(server, UpdateServerUrl::Password::Omitted)),
+        const FtpServer server = FtpServer::Parse(url, FtpServer::Role::Report);
+        return {QString::fromStdString(server.Url(FtpServer::UrlPassword::Omitted)),
                 QString::fromStdString(server.Password)};
     } catch (const std::exception&) {
         return {QString::fromStdString(url), {}};
@@ -90,21 +87,18 @@ UpdateServerDialog::UpdateServerDialog(const UpdateServerChoice& inUse, QWidget*
     setWindowIcon(Images::applicationIcon());
     DesignFont::apply(*this);
 
-    UpdateSettings masked = inUse.settings;
-    if (!masked.Password.empty())
-        masked.Password = kMask;
-    lblInUse = new QLabel(
-        QString::fromStdString(UpdateServerUrl::Format(masked)) + QLatin1Char(' ') + SourceText(inUse.source), this);
+    lblInUse = new QLabel(QString::fromStdString(inUse.server.Url(FtpServer::UrlPassword::Masked)) + QLatin1Char(' ') +
+                              SourceText(inUse.source),
+                          this);
     lblInUse->setObjectName(QStringLiteral("lblInUse"));
     // Server texts are never read as markup.
     lblInUse->setTextFormat(Qt::PlainText);
 
-    editUrl = new QLineEdit(
-        QString::fromStdString(UpdateServerUrl::Format(inUse.settings, UpdateServerUrl::Password::Omitted)), this);
+    editUrl = new QLineEdit(QString::fromStdString(inUse.server.Url(FtpServer::UrlPassword::Omitted)), this);
     editUrl->setObjectName(QStringLiteral("editUrl"));
     editUrl->setPlaceholderText(QStringLiteral("ftp://USER@HOST:PORT/PATH/"));
     editUrl->setMinimumWidth(360);
-    editPassword = new QLineEdit(QString::fromStdString(inUse.settings.Password), this);
+    editPassword = new QLineEdit(QString::fromStdString(inUse.server.Password), this);
     editPassword->setObjectName(QStringLiteral("editPassword"));
     editPassword->setEchoMode(QLineEdit::Password);
 
@@ -135,10 +129,13 @@ UpdateServerDialog::UpdateServerDialog(const UpdateServerChoice& inUse, QWidget*
     btnSave->setDefault(true);
     btnBuiltIn = buttons->addButton(QStringLiteral("Use &Built-in Server"), QDialogButtonBox::ResetRole);
     btnBuiltIn->setObjectName(QStringLiteral("btnBuiltIn"));
+    btnForget = buttons->addButton(QStringLiteral("&Forget This Server"), QDialogButtonBox::ActionRole);
+    btnForget->setObjectName(QStringLiteral("btnForget"));
     btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnSave, &QPushButton::clicked, this, [this] { ErrorBox::guard([this] { btnSaveClick(); }); });
     connect(btnBuiltIn, &QPushButton::clicked, this, [this] { ErrorBox::guard([this] { btnBuiltInClick(); }); });
+    connect(btnForget, &QPushButton::clicked, this, [this] { ErrorBox::guard([this] { btnForgetClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -148,34 +145,38 @@ UpdateServerDialog::UpdateServerDialog(const UpdateServerChoice& inUse, QWidget*
     layout->addWidget(buttons);
 }
 
-std::string UpdateServerDialog::SubmitUrl() const
+std::optional<FtpServer> UpdateServerDialog::SubmitServer() const
 {
-    const std::string url = editSubmitUrl->text().trimmed().toStdString();
-    if (url.empty())
-        return url;
-    try {
-        return CheckedWithPassword(url, editSubmitPassword->text());
-    } catch (const UpdateServerUrlError& error) {
-        throw error.ForReportServer();
-    }
+    if (editSubmitUrl->text().trimmed().isEmpty())
+        return std::nullopt;
+    return ParsedWithPassword(*editSubmitUrl, *editSubmitPassword, FtpServer::Role::Report);
 }
 
 void UpdateServerDialog::btnSaveClick()
 {
-    const std::string url = CheckedWithPassword(editUrl->text().trimmed().toStdString(), editPassword->text());
-    const std::string submitUrl = SubmitUrl();
-    chosen_ = {UpdateServerSetting::Store(url), UpdateServerChoice::Source::SettingsFile};
-    UpdateServerSetting::StoreSubmitServer(submitUrl);
+    const FtpServer server = ParsedWithPassword(*editUrl, *editPassword, FtpServer::Role::Update);
+    const std::optional<FtpServer> reports = SubmitServer();
+    UpdateServerSetting::Store(server);
+    UpdateServerSetting::StoreSubmitServer(reports);
+    chosen_ = {server, UpdateServerChoice::Source::SettingsFile};
     accept();
 }
 
 void UpdateServerDialog::btnBuiltInClick()
 {
-    const std::string submitUrl = SubmitUrl();
+    const std::optional<FtpServer> reports = SubmitServer();
     UpdateServerSetting::StoreBuiltIn();
-    UpdateServerSetting::StoreSubmitServer(submitUrl);
+    UpdateServerSetting::StoreSubmitServer(reports);
     chosen_ = {};
     accept();
+}
+
+void UpdateServerDialog::btnForgetClick()
+{
+    const FtpServer server = ParsedWithPassword(*editUrl, *editPassword, FtpServer::Role::Update);
+    const std::string key = TrustStore::Key(server.Host, server.Port);
+    const std::string told = TrustStore::Told(TrustStore::Forget(server.Host, server.Port), key);
+    Asker::messageDlg(QString::fromStdString(told), MsgDlgType::Information, MbOK, 0);
 }
 
 } // namespace quorvane::app

@@ -110,7 +110,10 @@ TEST(SubmitCli, SendsUnderFreshNamesRetriesARefusedNameAndChecksBeforeSending)
             sentNames.push_back(match.str());
             EXPECT_EQ(result.out,
                       "Sent as " + match.str() + " (4 records, " + std::to_string(list.size()) + " bytes).\n");
-            EXPECT_EQ(result.err.rfind("Connecting...\nSending custGCMList-", 0), 0u) << result.err;
+            EXPECT_EQ(result.err.rfind(
+                          "Connecting...\nNot encrypted: the server does not offer TLS.\nSending custGCMList-", 0),
+                      0u)
+                << result.err;
         }
         const std::vector<std::string> stored = Names(root.Path() / "incoming");
         std::vector<std::string> expected = sentNames;
@@ -131,11 +134,25 @@ TEST(SubmitCli, SendsUnderFreshNamesRetriesARefusedNameAndChecksBeforeSending)
 
     TempDir dir("submit-cli");
     std::filesystem::create_directories(dir.Path() / "config/quorvane");
-    dir.Write("config/quorvane/quorvane.conf", "[submit]\nserver=ftp://nobody@127.0.0.1/\n");
-    EXPECT_EQ(test::Cli(dir, "submit", "env XDG_CONFIG_HOME=config").exitCode, 2);
+    dir.Write("config/quorvane/quorvane.conf", "[submit]\nserver=ftp://nobody:Hunter2@127.0.0.1/\n");
+    const CliRun malformedFile = test::Cli(dir, "submit", "env XDG_CONFIG_HOME=config");
+    EXPECT_EQ(malformedFile.exitCode, 2);
+    EXPECT_NE(malformedFile.err.find("Malformed report server URL \"ftp://nobody:***@127.0.0.1/\""), std::string::npos)
+        << malformedFile.err;
     const CliRun malformed =
-        test::Cli(dir, "submit --submit-server http://example.test/", "env XDG_CONFIG_HOME=config");
+        test::Cli(dir, "submit --submit-server http://u:Hunter2@example.test/", "env XDG_CONFIG_HOME=config");
     EXPECT_EQ(malformed.exitCode, 2) << malformed.err;
+    EXPECT_EQ(malformed.err.find("Hunter2"), std::string::npos) << malformed.err;
+
+    // The update server is read only when reports go to it: a malformed one
+    // is not even mentioned while the report server is named.
+    dir.Write("config/quorvane/quorvane.conf", "[update]\nserver=ftp://u:Hunter2@127.0.0.1:99999/x/\n");
+    dir.Write("custGCMList.xml", list);
+    const CliRun named =
+        test::Cli(dir, "submit --submit-server ftp://u:x@127.0.0.1:1/incoming/", "env XDG_CONFIG_HOME=config");
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_EQ(named.err.find("Malformed"), std::string::npos) << named.err;
+
     // A server that cannot be reached gets the hint where it is set.
     dir.Write("custGCMList.xml", list);
     const CliRun unreached =

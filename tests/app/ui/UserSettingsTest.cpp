@@ -204,24 +204,24 @@ TEST_F(UpdateServerMenu, SetFromTheMenuItIsSavedPrivatelyAndUsedByTheNextCheck)
     });
     window->UpdateServer1->trigger();
 
-    EXPECT_EQ(inUse, "ftp://quorvane:********@lists.quorvane.example:21/pub/lists/Other/ (built in)");
+    EXPECT_EQ(inUse, "ftp://quorvane:***@lists.quorvane.example:21/pub/lists/Other/ (built in)");
     EXPECT_EQ(url, "ftp://quorvane@lists.quorvane.example:21/pub/lists/Other/");
     EXPECT_TRUE(masked);
     EXPECT_TRUE(submitUrl.isEmpty());
     EXPECT_EQ(openAfterRefusal, 0);
     ASSERT_EQ(asker.errors.size(), 2u);
-    EXPECT_EQ(asker.errors[0], "Malformed update server URL \"ftp://lists:********@127.0.0.1:99999/pub/lists/Other/\": "
+    EXPECT_EQ(asker.errors[0], "Malformed update server URL \"ftp://lists:***@127.0.0.1:99999/pub/lists/Other/\": "
                                "the port must be a number from 1 to 65535.");
-    EXPECT_TRUE(asker.errors[1].startsWith("Malformed report server URL \"ftp://reports:********@127.0.0.1:2121\""))
+    EXPECT_TRUE(asker.errors[1].startsWith("Malformed report server URL \"ftp://reports:***@127.0.0.1:2121\""))
         << asker.errors[1].toStdString();
-    const std::optional<UpdateSettings> reports = UpdateServerSetting::StoredSubmitServer();
+    const std::optional<FtpServer> reports = UpdateServerSetting::StoredSubmitServer();
     ASSERT_TRUE(reports.has_value());
     EXPECT_EQ(reports->Port, 2121);
     EXPECT_EQ(reports->Password, "se,cret");
     EXPECT_EQ(reports->Directory, "incoming/");
     EXPECT_EQ(window->UpdateServer().source, UpdateServerChoice::Source::SettingsFile);
-    EXPECT_EQ(window->UpdateServer().settings.Password, "pa:ss@word");
-    EXPECT_EQ(window->UpdateServer().settings.Directory, "pub/lists/Other/");
+    EXPECT_EQ(window->UpdateServer().server.Password, "pa:ss@word");
+    EXPECT_EQ(window->UpdateServer().server.Directory, "pub/lists/Other/");
     struct stat info {};
     ASSERT_EQ(stat(settingsFile().toLocal8Bit().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -230,8 +230,8 @@ TEST_F(UpdateServerMenu, SetFromTheMenuItIsSavedPrivatelyAndUsedByTheNextCheck)
     const UpdateServerChoice next =
         UpdateServerSetting::Choose(std::nullopt, [](const std::exception& e) { ADD_FAILURE() << e.what(); });
     EXPECT_EQ(next.source, UpdateServerChoice::Source::SettingsFile);
-    EXPECT_EQ(next.settings.Port, server.Settings().Port);
-    EXPECT_EQ(next.settings.Password, "pa:ss@word");
+    EXPECT_EQ(next.server.Port, server.Settings().Port);
+    EXPECT_EQ(next.server.Password, "pa:ss@word");
 
     // The check goes to that server.
     QStringList listing;
@@ -251,13 +251,13 @@ TEST_F(UpdateServerMenu, SetFromTheMenuItIsSavedPrivatelyAndUsedByTheNextCheck)
         dialog.btnBuiltIn->click();
     });
     window->UpdateServer1->trigger();
-    EXPECT_EQ(inUse, QString::fromStdString("ftp://lists:********@127.0.0.1:" + port +
+    EXPECT_EQ(inUse, QString::fromStdString("ftp://lists:***@127.0.0.1:" + port +
                                             "/pub/lists/Other/ (from the settings file)"));
     EXPECT_EQ(submitUrl, "ftp://reports@127.0.0.1:2121/incoming/");
     EXPECT_EQ(submitPassword, "se,cret");
     EXPECT_EQ(window->UpdateServer().source, UpdateServerChoice::Source::BuiltIn);
-    EXPECT_EQ(window->UpdateServer().settings.Host, "lists.quorvane.example");
-    EXPECT_EQ(UpdateServerSetting::StoredSubmitServer().value_or(UpdateSettings{}).Port, 2121);
+    EXPECT_EQ(window->UpdateServer().server.Host, "lists.quorvane.example");
+    EXPECT_EQ(UpdateServerSetting::StoredSubmitServer().value_or(FtpServer{}).Port, 2121);
     EXPECT_EQ(UpdateServerSetting::Choose(std::nullopt, [](const std::exception&) {}).source,
               UpdateServerChoice::Source::BuiltIn);
     ASSERT_EQ(stat(settingsFile().toLocal8Bit().constData(), &info), 0);
