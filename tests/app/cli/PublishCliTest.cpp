@@ -26,15 +26,6 @@ using ::quorvane::test::CliRun;
 using ::quorvane::test::FtpServerProcess;
 using ::quorvane::test::TempDir;
 
-std::vector<std::string> Names(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::string Published = "Published list version 8 (5 records).\n";
 
 TEST(PublishCli, RenamesTheUploadOverTheListAndRefusesTheSameVersionBeforeUploading)
@@ -92,7 +83,7 @@ TEST(PublishCli, RenamesTheUploadOverTheListAndRefusesTheSameVersionBeforeUpload
         const CliRun run = Cli(desk, command, "env XDG_CONFIG_HOME=config");
         EXPECT_EQ(run.exitCode, c.error.empty() ? 0 : 1) << run.err;
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(Names(root.Path() / "pub/lists"), std::vector<std::string>{"gcmList.xml"});
+        EXPECT_EQ(::quorvane::test::NamesIn(root.Path() / "pub/lists"), std::vector<std::string>{"gcmList.xml"});
         EXPECT_TRUE(root.Read("pub/lists/gcmList.xml") == (c.error.empty() ? newList : oldList));
         if (!c.error.empty()) {
             EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
@@ -226,7 +217,7 @@ TEST(PublishCli, APlayerDownloadingDuringAPublishGetsAWholeListAndAnInterruptLea
         "publish --publish-server " +
         test::Quoted("ftp://quorvane:secret@127.0.0.1:" + std::to_string(server.Port()) + "/pub/lists/");
     const auto uploading = [&folder] {
-        const std::vector<std::string> names = Names(folder);
+        const std::vector<std::string> names = ::quorvane::test::NamesIn(folder);
         return std::any_of(names.begin(), names.end(),
                            [](const std::string& name) { return name.rfind("gcmList.xml.upload-", 0) == 0; });
     };
@@ -254,7 +245,7 @@ TEST(PublishCli, APlayerDownloadingDuringAPublishGetsAWholeListAndAnInterruptLea
         const CliRun run = cli.Wait();
         EXPECT_EQ(run.signal, SIGINT) << run.err;
         EXPECT_TRUE(run.err.ends_with("Interrupted.\n")) << run.err;
-        EXPECT_EQ(Names(folder), std::vector<std::string>{"gcmList.xml"});
+        EXPECT_EQ(::quorvane::test::NamesIn(folder), std::vector<std::string>{"gcmList.xml"});
         EXPECT_TRUE(root.Read("pub/lists/gcmList.xml") == oldList);
     }
 
@@ -267,7 +258,7 @@ TEST(PublishCli, APlayerDownloadingDuringAPublishGetsAWholeListAndAnInterruptLea
     const CliRun run = cli.Wait();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "Published list version 8 (2400 records).\n");
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"gcmList.xml"});
+    EXPECT_EQ(::quorvane::test::NamesIn(folder), std::vector<std::string>{"gcmList.xml"});
     download();
     EXPECT_EQ(partial, 0) << "of " << downloads << " downloads";
     EXPECT_GT(downloads, 5);
